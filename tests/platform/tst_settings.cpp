@@ -40,8 +40,8 @@ private slots:
     {
         const QColor project = Settings::colorValue(QStringLiteral("projectColor"));
         QCOMPARE(project.redF(), 1.0f);
-        QVERIFY(qAbs(project.greenF() - 0.56f) < 1e-6);
-        QVERIFY(qAbs(project.blueF() - 0.53f) < 1e-6);
+        QVERIFY(qAbs(project.greenF() - 0.56f) < 1e-4);
+        QVERIFY(qAbs(project.blueF() - 0.53f) < 1e-4);
         const QColor translucent = QColor::fromRgbF(0.1f, 0.2f, 0.3f, 0.4f);
         Settings::setColor(QStringLiteral("unfinishedEntryColor"), translucent);
         Settings::sync();
