@@ -15,6 +15,8 @@ public:
     static QString name();
     // Replaces the locale for the rest of the run (tests, and a later locale change).
     static void setName(const QString &icuLocaleId);
+    // The ICU id for a POSIX locale value: "de_DE.UTF-8@euro" → "de_DE"; "C", "POSIX" and "" → "en_US".
+    static QString icuIdFromPosix(const QString &posixLocale);
 
     static QString formatDate(const QDate &date, int dateStyle);
     static QString formatDateTime(const QDateTime &moment, int dateStyle, int timeStyle);
