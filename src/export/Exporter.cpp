@@ -1,0 +1,191 @@
+#include "Exporter.h"
+
+#include "model/Entry.h"
+#include "model/FlatFeeEntry.h"
+#include "model/HelpFunctions.h"
+#include "model/Project.h"
+#include "platform/Clock.h"
+#include "platform/Encodings.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Exporter", text);
+}
+
+const QString &separatorLine()
+{
+    static const QString line = QString(73, QLatin1Char('-')) + QStringLiteral("\n\n");
+    return line;
+}
+
+} // namespace
+
+Exporter::Exporter() = default;
+Exporter::~Exporter() = default;
+
+void Exporter::setProjectCollection(const ExportSource &source)
+{
+    m_source = source;
+}
+
+QList<const Project *> Exporter::exportedProjects(const QStringList &projectNames, bool applyFilter) const
+{
+    QList<const Project *> result;
+    for (const Project *project : m_source.projects) {
+        if (!project || !projectNames.contains(project->name()))
+            continue;
+        if (applyFilter && m_source.filter && m_source.filter->isProjectFiltered(project))
+            continue;
+        result.append(project);
+    }
+    return result;
+}
+
+QList<const EntryBase *> Exporter::exportedEntries(const Project &project, bool applyFilter) const
+{
+    QList<const EntryBase *> result;
+    result.reserve(qsizetype(project.entries().size()));
+    for (const auto &entry : project.entries()) {
+        if (applyFilter && m_source.filter && m_source.filter->isEntryFiltered(entry.get()))
+            continue;
+        result.append(entry.get());
+    }
+    return result;
+}
+
+int Exporter::liveMinutes(const Entry &entry)
+{
+    const QDateTime start = HelpFunctions::makeDateFromDateString(entry.fromDate(), entry.fromTime());
+    if (!start.isValid())
+        return entry.effectiveDuration();
+    const QDateTime now = Clock::currentDateTime();
+    const double minutes = start.secsTo(now) / 60.0 - entry.pauseTimeWithPeriod(start, now);
+    return int(std::trunc(minutes));
+}
+
+QString Exporter::liveDuration(const Entry &entry)
+{
+    return HelpFunctions::makeStringFromMinutes(liveMinutes(entry));
+}
+
+QString Exporter::summedDuration(const QList<const EntryBase *> &entries)
+{
+    int minutes = 0;
+    for (const EntryBase *entry : entries) {
+        if (!entry->isFlatFee())
+            minutes += entry->effectiveDuration();
+    }
+    const QVTime time = HelpFunctions::calculateTimeFromDuration(minutes);
+    return HelpFunctions::makeTimeString(time.hours, time.minutes);
+}
+
+QString Exporter::totalDurationText(const Project &project, const QList<const EntryBase *> &entries, bool applyFilter)
+{
+    return applyFilter ? summedDuration(entries) : project.formattedTotalTime(true);
+}
+
+bool Exporter::writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        setErrorString(QCoreApplication::translate("Exporter", "The file \"%1\" could not be written: %2")
+                           .arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QString Exporter::plainTextOfTimerEntry(const Entry &entry, const FieldFlags &entryFields) const
+{
+    QString text;
+    bool writeDuration = entryFields[EntryField::Duration];
+    if (!entry.hasPeriod() || !entryFields[EntryField::Period]) {
+        // A period entry without the period columns still says on which day it was, as in CSV.
+        if (entryFields[EntryField::Day])
+            text += (entry.hasPeriod() ? entry.formattedFromDate() : entry.formattedDay()) + QStringLiteral("\t ");
+    } else if (entry.isWorking()) {
+        text += entry.formattedFromDate() + QStringLiteral("\t ") + entry.formattedFromTime()
+                + QStringLiteral(" -  --:--");
+        writeDuration = false;
+    } else if (entry.formattedFromDate() == entry.formattedToDate()) {
+        text += entry.formattedFromDate() + QStringLiteral("\t ") + entry.formattedFromTime() + QStringLiteral(" - ")
+                + entry.formattedToTime() + QStringLiteral("\t ");
+    } else {
+        text += tr("From") + QStringLiteral(": ") + entry.formattedFromDate() + QLatin1Char(' ')
+                + entry.formattedFromTime() + QLatin1Char('\n');
+        text += tr("To") + QStringLiteral(": ") + entry.formattedToDate() + QLatin1Char(' ') + entry.formattedToTime()
+                + QLatin1Char('\n');
+    }
+    if (writeDuration)
+        text += QLatin1Char('(') + entry.formattedEffectiveTime() + QStringLiteral(")\t ");
+    if (entryFields[EntryField::State] && entry.isChecked())
+        text += QLatin1Char('*');
+    text += QLatin1Char('\n');
+    if (entryFields[EntryField::Description] && !entry.comment().isEmpty())
+        text += entry.comment();
+    text += QStringLiteral("\n\n");
+    return text;
+}
+
+QString Exporter::plainTextOfFlatFee(const FlatFeeEntry &entry, const FieldFlags &entryFields) const
+{
+    QString text;
+    if (entryFields[EntryField::Day])
+        text += entry.formattedDay() + QLatin1Char('\n');
+    const Project *project = entry.parent();
+    const QString amount = project ? project->formattedMoney(entry.amount())
+                                   : Project().formattedMoney(entry.amount());
+    text += tr("Amount") + QStringLiteral(": ") + amount + QLatin1Char('\n');
+    if (entryFields[EntryField::Description] && !entry.comment().isEmpty())
+        text += entry.comment();
+    text += QStringLiteral("\n\n");
+    return text;
+}
+
+QString Exporter::plainText(const QStringList &projectNames, const FieldFlags &projectFields,
+                            const FieldFlags &entryFields, bool applyFilter) const
+{
+    QString text;
+    for (const Project *project : exportedProjects(projectNames, applyFilter)) {
+        const QList<const EntryBase *> entries = exportedEntries(*project, applyFilter);
+        if (projectFields[ProjectField::Name])
+            text += project->name() + QStringLiteral("\n\n");
+        if (projectFields[ProjectField::TotalDuration])
+            text += tr("Total duration: ") + totalDurationText(*project, entries, applyFilter) + QLatin1Char('\n');
+        if (projectFields[ProjectField::HourlyWage] && project->hourlyWage() > 0)
+            text += tr("Hourly wage: ") + project->formattedHourlyWage() + QLatin1Char('\n');
+        if (projectFields[ProjectField::TotalWages] && project->hourlyWage() > 0)
+            text += tr("Total wages: ") + project->formattedTotalWages() + QLatin1Char('\n');
+        if (projectFields[ProjectField::Description] && !project->description().isEmpty())
+            text += QLatin1Char('\n') + project->description();
+        text += QStringLiteral("\n\n");
+        for (const EntryBase *entry : entries) {
+            if (entry->isFlatFee())
+                text += plainTextOfFlatFee(static_cast<const FlatFeeEntry &>(*entry), entryFields);
+            else
+                text += plainTextOfTimerEntry(static_cast<const Entry &>(*entry), entryFields);
+        }
+        text += QLatin1Char('\n') + separatorLine();
+    }
+    return text;
+}
+
+bool Exporter::exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
+                              const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
+{
+    clearError();
+    const QString text = plainText(projectNames, projectFields, entryFields, applyFilter);
+    const Encodings::Result encoded = Encodings::encode(text, contextInfo, Encodings::Loss::Allowed);
+    if (!encoded.bytes) {
+        setErrorString(encoded.errorString);
+        return false;
+    }
+    return writeFileAtomically(path, *encoded.bytes);
+}

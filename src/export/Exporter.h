@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ExportTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Entry;
+class EntryBase;
+class FlatFeeEntry;
+class Project;
+
+// A format object: it writes one export of the chosen projects and is released afterwards. This
+// base class is the plain-text format; the other formats override exportProjects().
+//
+// Every format selects alike: the collection's projects in collection order whose name is among the
+// chosen names (two projects of one name are both exported); with applyFilter the projects and
+// entries that the filter leaves out are skipped. Entries keep the project's own order, timer and
+// flat-fee entries interleaved.
+class Exporter
+{
+public:
+    Exporter();
+    virtual ~Exporter();
+    Exporter(const Exporter &) = delete;
+    Exporter &operator=(const Exporter &) = delete;
+
+    void setProjectCollection(const ExportSource &source);
+    const ExportSource &projectCollection() const { return m_source; }
+
+    // Writes the export to path (a file; a folder for HTML). contextInfo is the encoding number of
+    // the text formats and ignored by the others. Returns whether the target was really written;
+    // errorString() then says why not.
+    virtual bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
+                                const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo);
+
+    QString errorString() const { return m_errorString; }
+
+    // The plain-text report, before encoding.
+    QString plainText(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
+                      bool applyFilter) const;
+
+    // The duration of a running entry from its stored start to now, less its pauses in that time.
+    static QString liveDuration(const Entry &entry);
+    static int liveMinutes(const Entry &entry);
+
+protected:
+    QList<const Project *> exportedProjects(const QStringList &projectNames, bool applyFilter) const;
+    QList<const EntryBase *> exportedEntries(const Project &project, bool applyFilter) const;
+    // "%02d:%02d" of the effective minutes of the given timer entries, running ones included.
+    static QString summedDuration(const QList<const EntryBase *> &entries);
+    // The total shown for a project: the sum over its exported entries with the filter, otherwise
+    // the project's total effective time.
+    static QString totalDurationText(const Project &project, const QList<const EntryBase *> &entries,
+                                     bool applyFilter);
+
+    bool writeFileAtomically(const QString &path, const QByteArray &bytes);
+    void setErrorString(const QString &text) { m_errorString = text; }
+    void clearError() { m_errorString.clear(); }
+
+private:
+    QString plainTextOfTimerEntry(const Entry &entry, const FieldFlags &entryFields) const;
+    QString plainTextOfFlatFee(const FlatFeeEntry &entry, const FieldFlags &entryFields) const;
+
+    ExportSource m_source;
+    QString m_errorString;
+};

@@ -1,0 +1,56 @@
+#include "RTFExporter.h"
+
+#include "HTMLExporter.h"
+#include "RtfWriter.h"
+#include "ScratchFolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextDocument>
+#include <QUrl>
+
+RTFExporter::RTFExporter(const QString &stylePath)
+    : m_templateName(stylePath)
+{
+}
+
+QByteArray RTFExporter::rtfFromReport(const QByteArray &html, const QString &folder)
+{
+    QTextDocument document;
+    document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+    QFile sheet(folder + QStringLiteral("/screen.css"));
+    if (sheet.open(QIODevice::ReadOnly))
+        document.setDefaultStyleSheet(QString::fromUtf8(sheet.readAll()));
+    document.setHtml(QString::fromUtf8(html));
+    return RtfWriter::write(document);
+}
+
+bool RTFExporter::exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
+                                 const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
+{
+    clearError();
+    const QString scratch = ScratchFolder::path();
+    if (scratch.isEmpty()) {
+        setErrorString(QCoreApplication::translate("Exporter", "No private folder for the report could be prepared."));
+        return false;
+    }
+    HTMLExporter html(m_templateName);
+    html.setProjectCollection(projectCollection());
+    if (!html.exportProjects(projectNames, projectFields, entryFields, scratch, applyFilter, contextInfo)) {
+        setErrorString(html.errorString());
+        return false;
+    }
+
+    QFile report(scratch + QStringLiteral("/report.html"));
+    if (!report.open(QIODevice::ReadOnly)) {
+        qWarning("Cannot create RTF");
+        setErrorString(QCoreApplication::translate("Exporter", "Cannot create RTF"));
+        return false;
+    }
+    const QByteArray rtf = rtfFromReport(report.readAll(), scratch);
+    if (!writeFileAtomically(path, rtf)) {
+        qWarning("Error writing file");
+        return false;
+    }
+    return true;
+}
