@@ -1,0 +1,708 @@
+#include "MPSearchCriterion.h"
+
+#include "model/KeyValueCoding.h"
+#include "platform/Clock.h"
+
+#include <QStringTokenizer>
+
+#include <limits>
+
+using namespace SearchValues;
+
+namespace {
+
+constexpr qint64 minMoment = std::numeric_limits<qint64>::min();
+constexpr qint64 maxMoment = std::numeric_limits<qint64>::max();
+
+qint64 startOfDay(const QDate &day)
+{
+    return day.startOfDay().toMSecsSinceEpoch();
+}
+
+// Shell-style wildcard match: '*' any run of characters, '?' one character. Iterative with a
+// single back-track point, so a hostile pattern cannot blow up the time per record.
+bool wildcardMatch(QStringView text, QStringView pattern)
+{
+    qsizetype t = 0;
+    qsizetype p = 0;
+    qsizetype starP = -1;
+    qsizetype starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || (pattern[p] != u'*' && pattern[p] == text[t]))) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starT = t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The type's own rule for kinds 0..5, the six comparisons every ordered type offers.
+template<typename T> bool compareOrdered(int kind, T value, T wanted)
+{
+    switch (kind) {
+    case MPSearchCriterion::IsEqualTo:
+        return value == wanted;
+    case MPSearchCriterion::IsGreaterThan:
+        return value > wanted;
+    case MPSearchCriterion::IsLessThan:
+        return value < wanted;
+    case MPSearchCriterion::IsEqualToOrGreaterThan:
+        return value >= wanted;
+    case MPSearchCriterion::IsEqualToOrLessThan:
+        return value <= wanted;
+    default:
+        return value != wanted;
+    }
+}
+
+} // namespace
+
+MPSearchCriterion::MPSearchCriterion(int matchKind)
+    : m_matchKind(matchKind)
+    , m_objectValue(0)
+{
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionForDataType(
+    int dataType, int matchKind, const QString &identifier)
+{
+    switch (dataType) {
+    case BooleanType:
+        return criterionWithBoolean(true, matchKind, identifier);
+    case IntegerType:
+        return criterionWithInteger(0, matchKind, identifier);
+    case FloatType:
+        return criterionWithFloat(0, matchKind, identifier);
+    case StringType:
+        return criterionWithString(QString(""), matchKind, identifier);
+    case RangeType:
+        return criterionWithRange({ 0, 0 }, matchKind, identifier);
+    case SetType:
+        return criterionWithIndexSet(ArchiveIndexSet(1), matchKind, identifier);
+    case ObjectType:
+    case CustomType:
+        return criterionWithObject(QVariant(), matchKind, identifier);
+    case DateType:
+        return criterionWithDate(Clock::currentDateTime(), matchKind, identifier);
+    case DurationType:
+        return criterionWithDuration(0, matchKind, identifier);
+    case CustomerType:
+        return criterionWithCustomer(0, matchKind, identifier);
+    case TagType:
+        return criterionWithTag(QString(""), matchKind, identifier);
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+std::unique_ptr<MPSearchCriterion> makeCriterion(
+    int dataType, int matchKind, const QVariant &value, const QString &identifier)
+{
+    auto criterion = MPSearchCriterion::fromStoredFields(QString(), QString(), matchKind, true, dataType, value);
+    criterion->setIdentifier(identifier);
+    return criterion;
+}
+
+} // namespace
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithBoolean(
+    bool value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(BooleanType, matchKind, QVariant(value), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithInteger(
+    int value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(IntegerType, matchKind, QVariant(value), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithFloat(
+    double value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(FloatType, matchKind, QVariant(value), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithString(
+    const QString &value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(StringType, matchKind, QVariant(value), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithRange(
+    ArchiveRange value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(RangeType, matchKind, QVariant::fromValue(value), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithIndexSet(
+    const ArchiveIndexSet &value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(SetType, matchKind, QVariant::fromValue(value), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithObject(
+    const QVariant &value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(ObjectType, matchKind, value, identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithDate(
+    const QDateTime &value, int matchKind, const QString &identifier)
+{
+    return makeCriterion(DateType, matchKind, QVariant(value), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithDuration(
+    int minutes, int matchKind, const QString &identifier)
+{
+    return makeCriterion(DurationType, matchKind, QVariant(minutes), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithCustomer(
+    int customerId, int matchKind, const QString &identifier)
+{
+    return makeCriterion(CustomerType, matchKind, QVariant(customerId), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionWithTag(
+    const QString &tags, int matchKind, const QString &identifier)
+{
+    return makeCriterion(TagType, matchKind, QVariant(tags), identifier);
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::fromStoredFields(const QString &name, const QString &identifier,
+    int matchKind, bool ignoresCase, int dataType, const QVariant &objectValue)
+{
+    auto criterion = std::make_unique<MPSearchCriterion>(matchKind);
+    criterion->m_objectValue = QVariant();
+    criterion->setName(name);
+    criterion->setIdentifier(identifier);
+    criterion->setIgnoresCase(ignoresCase);
+    criterion->setDataType(dataType);
+    criterion->setObjectValue(objectValue);
+    return criterion;
+}
+
+namespace {
+const QString nameKey = QStringLiteral("mp_sq_crit_name");
+const QString identifierKey = QStringLiteral("mp_sq_crit_identifier");
+const QString matchKindKey = QStringLiteral("mp_sq_crit_matchkind");
+const QString ignoresCaseKey = QStringLiteral("mp_sq_crit_ignorescase");
+const QString dataTypeKey = QStringLiteral("mp_sq_crit_datatype");
+const QString objectValueKey = QStringLiteral("mp_sq_crit_objectvalue");
+} // namespace
+
+ArchivedObject MPSearchCriterion::encode() const
+{
+    ArchivedObject archived { QString::fromLatin1(archiveClassName) };
+    archived.encodeObject(nameKey, m_name);
+    archived.encodeObject(identifierKey, m_identifier);
+    archived.encodeInt32(matchKindKey, m_matchKind);
+    archived.encodeBool(ignoresCaseKey, m_ignoresCase);
+    archived.encodeInt32(dataTypeKey, m_dataType);
+    archived.encodeObject(objectValueKey, m_objectValue);
+    return archived;
+}
+
+std::unique_ptr<MPSearchCriterion> MPSearchCriterion::decode(const ArchivedObject &archived)
+{
+    return fromStoredFields(archived.decodeString(nameKey).value_or(QString()),
+        archived.decodeString(identifierKey).value_or(QString()), archived.decodeInt32(matchKindKey),
+        archived.decodeBool(ignoresCaseKey), archived.decodeInt32(dataTypeKey), archived.decodeObject(objectValueKey));
+}
+
+QString MPSearchCriterion::displayNameForType(int dataType)
+{
+    switch (dataType) {
+    case BooleanType:
+        return tr("Boolean");
+    case IntegerType:
+        return tr("Integer");
+    case FloatType:
+        return tr("Float");
+    case StringType:
+        return tr("String");
+    case RangeType:
+        return tr("Range");
+    case SetType:
+        return tr("Set");
+    case ObjectType:
+    case CustomType:
+        return tr("Object");
+    case DateType:
+        return tr("Date");
+    case DurationType:
+        return tr("Duration");
+    case CustomerType:
+        return tr("Customer");
+    case TagType:
+        return tr("Tag");
+    default:
+        return QString();
+    }
+}
+
+QString MPSearchCriterion::displayNameForMatchType(int matchKind)
+{
+    switch (matchKind) {
+    case IsEqualTo:
+        return tr("is equal to");
+    case IsGreaterThan:
+        return tr("is greater than");
+    case IsLessThan:
+        return tr("is less than");
+    case IsEqualToOrGreaterThan:
+        return tr("is equal to or greater than");
+    case IsEqualToOrLessThan:
+        return tr("is equal to or less than");
+    case IsNotEqualTo:
+        return tr("is not equal to");
+    case IsWithinRange:
+        return tr("is within the range");
+    case IsNotWithinRange:
+        return tr("is not within the range");
+    case Contains:
+        return tr("contains");
+    case DoesNotContain:
+        return tr("does not contain");
+    case StartsWith:
+        return tr("starts with");
+    case EndsWith:
+        return tr("ends with");
+    case IsTrue:
+        return tr("is true");
+    case IsFalse:
+        return tr("is false");
+    case IsInSet:
+        return tr("is in the set");
+    case IsNotInSet:
+        return tr("is not in the set");
+    case IsLike:
+        return tr("is like");
+    case IsNotLike:
+        return tr("is not like");
+    case IsAfter:
+        return tr("is after");
+    case IsBefore:
+        return tr("is before");
+    case IsOn:
+        return tr("is on");
+    case IsNotOn:
+        return tr("is not on");
+    case IsOnOrBefore:
+        return tr("is on or before");
+    case IsOnOrAfter:
+        return tr("is on or after");
+    case IsToday:
+        return tr("is today");
+    case IsThisMonth:
+        return tr("is this month");
+    case IsThisYear:
+        return tr("is this year");
+    case IsThisWeek:
+        return tr("is this week");
+    default:
+        return QString();
+    }
+}
+
+QList<int> MPSearchCriterion::matchKindsForType(int dataType)
+{
+    static const QList<int> ordered { IsEqualTo, IsNotEqualTo, IsGreaterThan, IsLessThan, IsEqualToOrGreaterThan,
+        IsEqualToOrLessThan };
+    switch (dataType) {
+    case BooleanType:
+        return { IsTrue, IsFalse };
+    case IntegerType:
+    case FloatType:
+    case DurationType:
+    case CustomerType:
+        return ordered;
+    case StringType:
+        return { Contains, DoesNotContain, StartsWith, EndsWith, IsEqualTo, IsNotEqualTo };
+    case RangeType:
+        return { IsWithinRange, IsNotWithinRange };
+    case SetType:
+        return { IsInSet, IsNotInSet };
+    case ObjectType:
+    case CustomType:
+        return ordered + QList<int> { IsLike, IsNotLike };
+    case DateType:
+        return { IsOn, IsNotOn, IsAfter, IsBefore, IsOnOrAfter, IsOnOrBefore, IsToday, IsThisMonth, IsThisYear,
+            IsThisWeek };
+    case TagType:
+        return { Contains, DoesNotContain };
+    default:
+        return {};
+    }
+}
+
+void MPSearchCriterion::setIdentifier(const QString &identifier)
+{
+    m_identifier = identifier;
+    if (m_name.isEmpty())
+        m_name = identifier;
+}
+
+void MPSearchCriterion::setMatchKind(int matchKind)
+{
+    m_matchKind = matchKind;
+    m_dayBounds.valid = false;
+}
+
+bool MPSearchCriterion::isCompatibleDataType(const QVariant &value) const
+{
+    switch (m_dataType) {
+    case BooleanType:
+    case IntegerType:
+    case FloatType:
+    case RangeType:
+    case SetType:
+    case DurationType:
+    case CustomerType:
+        return isNumber(value);
+    case StringType:
+    case TagType:
+        return isText(value);
+    case DateType:
+        return isDate(value);
+    case ObjectType:
+    case CustomType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MPSearchCriterion::acceptsAsObjectValue(const QVariant &value) const
+{
+    // A Range or Set criterion compares record numbers against a pair or a set, so that is the
+    // value it keeps; taking a bare number there would leave a criterion that can never be tested,
+    // and refusing the pair would lose it every time a filter is read back from its file.
+    if (m_dataType == RangeType)
+        return isRange(value);
+    if (m_dataType == SetType)
+        return isIndexSet(value);
+    return isCompatibleDataType(value);
+}
+
+void MPSearchCriterion::setObjectValue(const QVariant &value)
+{
+    if (!acceptsAsObjectValue(value))
+        return;
+    m_objectValue = value;
+    valueChanged();
+}
+
+void MPSearchCriterion::valueChanged()
+{
+    m_dayBounds.valid = false;
+    m_wantedTags.clear();
+    if (m_dataType == TagType && isText(m_objectValue))
+        m_wantedTags = m_objectValue.toString().split(u',');
+}
+
+void MPSearchCriterion::setIntValue(int value)
+{
+    setObjectValue(QVariant(value));
+}
+
+void MPSearchCriterion::setFloatValue(double value)
+{
+    setObjectValue(QVariant(value));
+}
+
+void MPSearchCriterion::setBoolValue(bool value)
+{
+    setObjectValue(QVariant(value));
+}
+
+void MPSearchCriterion::setDurationValue(int minutes)
+{
+    setObjectValue(QVariant(minutes));
+}
+
+void MPSearchCriterion::setCustomerValue(int customerId)
+{
+    setObjectValue(QVariant(customerId));
+}
+
+void MPSearchCriterion::setRangeValue(ArchiveRange range)
+{
+    if (m_dataType != RangeType)
+        return;
+    m_objectValue = QVariant::fromValue(range);
+    valueChanged();
+}
+
+void MPSearchCriterion::setDefaultValue()
+{
+    if (isNumber(m_objectValue))
+        m_objectValue = QVariant(0);
+    else if (isText(m_objectValue))
+        m_objectValue = QVariant(QString(""));
+    else if (isDate(m_objectValue))
+        m_objectValue = QVariant(Clock::currentDateTime());
+    else
+        return;
+    valueChanged();
+}
+
+bool MPSearchCriterion::testForMatchWithObject(const KeyValueCoding *record) const
+{
+    return testForMatchWithObject(record, MPMatchContext::current());
+}
+
+bool MPSearchCriterion::testForMatchWithObject(const KeyValueCoding *record, const MPMatchContext &context) const
+{
+    if (!record)
+        return false;
+    const QVariant value = record->valueForKey(m_identifier);
+    if (!isCompatibleDataType(value))
+        return false;
+    switch (m_dataType) {
+    case BooleanType:
+        return matchBoolean(value);
+    case IntegerType:
+    case DurationType:
+    case CustomerType:
+        return matchInteger(value);
+    case FloatType:
+        return matchFloat(value);
+    case StringType:
+        return matchString(value);
+    case RangeType:
+        return matchRange(value);
+    case SetType:
+        return matchSet(value);
+    case ObjectType:
+        return matchObject(value);
+    case DateType:
+        return matchDate(value, context);
+    case TagType:
+        return matchTag(value);
+    default:
+        // Custom criteria are placeholders of the editor; nothing matches them.
+        return false;
+    }
+}
+
+// The comparisons below run only after the record's value has passed isCompatibleDataType().
+// A criterion left without a comparison value (a damaged file, a value that did not fit its type)
+// matches nothing, negative kinds included, rather than comparing against an invented value.
+
+bool MPSearchCriterion::matchBoolean(const QVariant &value) const
+{
+    const bool b = toBool(value);
+    switch (m_matchKind) {
+    case IsFalse:
+        return !b;
+    case IsEqualTo:
+    case IsNotEqualTo:
+        if (!isNumber(m_objectValue))
+            return false;
+        return (m_matchKind == IsEqualTo) == (b == toBool(m_objectValue));
+    default:
+        return b;
+    }
+}
+
+bool MPSearchCriterion::matchInteger(const QVariant &value) const
+{
+    if (!isNumber(m_objectValue))
+        return false;
+    return compareOrdered(m_matchKind, toInt32(value), toInt32(m_objectValue));
+}
+
+bool MPSearchCriterion::matchFloat(const QVariant &value) const
+{
+    if (!isNumber(m_objectValue))
+        return false;
+    // IEEE comparison already makes "not equal" true when either side is NaN.
+    return compareOrdered(m_matchKind, toFloat(value), toFloat(m_objectValue));
+}
+
+bool MPSearchCriterion::matchString(const QVariant &value) const
+{
+    if (!isText(m_objectValue))
+        return false;
+    const QString &text = *static_cast<const QString *>(value.constData());
+    const QString &wanted = *static_cast<const QString *>(m_objectValue.constData());
+    const Qt::CaseSensitivity cs = m_ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // An empty wanted text is never found, so every positive kind fails and every negative one holds.
+    const bool found = !wanted.isEmpty() && text.contains(wanted, cs);
+    switch (m_matchKind) {
+    case DoesNotContain:
+        return !found;
+    case StartsWith:
+        return found && text.startsWith(wanted, cs);
+    case EndsWith:
+        return found && text.endsWith(wanted, cs);
+    case IsEqualTo:
+        return found && text.compare(wanted, cs) == 0;
+    case IsNotEqualTo:
+        return !(found && text.compare(wanted, cs) == 0);
+    default:
+        return found;
+    }
+}
+
+bool MPSearchCriterion::matchRange(const QVariant &value) const
+{
+    if (!isRange(m_objectValue))
+        return false;
+    const bool inside = rangeContains(m_objectValue.value<ArchiveRange>(), toUInt64(value));
+    return m_matchKind == IsNotWithinRange ? !inside : inside;
+}
+
+bool MPSearchCriterion::matchSet(const QVariant &value) const
+{
+    if (!isIndexSet(m_objectValue))
+        return false;
+    const bool member = static_cast<const ArchiveIndexSet *>(m_objectValue.constData())->contains(toUInt64(value));
+    return m_matchKind == IsNotInSet ? !member : member;
+}
+
+bool MPSearchCriterion::matchObject(const QVariant &value) const
+{
+    const QPartialOrdering order = QVariant::compare(value, m_objectValue);
+    switch (m_matchKind) {
+    case IsNotEqualTo:
+        return value != m_objectValue;
+    case IsGreaterThan:
+        return order == QPartialOrdering::Greater;
+    case IsLessThan:
+        return order == QPartialOrdering::Less;
+    case IsEqualToOrGreaterThan:
+        return order == QPartialOrdering::Greater || order == QPartialOrdering::Equivalent;
+    case IsEqualToOrLessThan:
+        return order == QPartialOrdering::Less || order == QPartialOrdering::Equivalent;
+    case IsLike:
+    case IsNotLike: {
+        const bool like = wildcardMatch(value.toString(), m_objectValue.toString());
+        return m_matchKind == IsLike ? like : !like;
+    }
+    default:
+        return value == m_objectValue;
+    }
+}
+
+const MPSearchCriterion::DayBounds &MPSearchCriterion::dayBounds(const MPMatchContext &context) const
+{
+    DayBounds &b = m_dayBounds;
+    if (b.valid && b.today == context.today && b.firstDayOfWeek == context.firstDayOfWeek)
+        return b;
+    b = DayBounds { true, context.today, context.firstDayOfWeek, true, minMoment, maxMoment, false };
+
+    // Every kind is "the record's day lies in an interval of whole local days", so the bounds are
+    // fixed once per day and a record costs one comparison of its moment in milliseconds.
+    const QDate today = context.today;
+    switch (m_matchKind) {
+    case IsToday:
+        b.low = startOfDay(today);
+        b.high = startOfDay(today.addDays(1));
+        return b;
+    case IsThisMonth: {
+        const QDate first(today.year(), today.month(), 1);
+        b.low = startOfDay(first);
+        b.high = startOfDay(first.addMonths(1));
+        return b;
+    }
+    case IsThisYear: {
+        const QDate first(today.year(), 1, 1);
+        b.low = startOfDay(first);
+        b.high = startOfDay(first.addYears(1));
+        return b;
+    }
+    case IsThisWeek: {
+        int back = today.dayOfWeek() % 7 - context.firstDayOfWeek;
+        if (back < 0)
+            back += 7;
+        const QDate first = today.addDays(-back);
+        b.low = startOfDay(first);
+        b.high = startOfDay(first.addDays(7));
+        return b;
+    }
+    default:
+        break;
+    }
+
+    if (!isDate(m_objectValue)) {
+        b.usable = false;
+        return b;
+    }
+    const QDate wanted = m_objectValue.toDateTime().toLocalTime().date();
+    const qint64 dayStart = startOfDay(wanted);
+    const qint64 nextDayStart = startOfDay(wanted.addDays(1));
+    switch (m_matchKind) {
+    case IsNotEqualTo:
+    case IsNotOn:
+        b.inverted = true;
+        [[fallthrough]];
+    default:
+        b.low = dayStart;
+        b.high = nextDayStart;
+        break;
+    case IsGreaterThan:
+    case IsAfter:
+        b.low = nextDayStart;
+        break;
+    case IsLessThan:
+    case IsBefore:
+        b.high = dayStart;
+        break;
+    case IsEqualToOrGreaterThan:
+    case IsOnOrAfter:
+        b.low = dayStart;
+        break;
+    case IsEqualToOrLessThan:
+    case IsOnOrBefore:
+        b.high = nextDayStart;
+        break;
+    }
+    return b;
+}
+
+bool MPSearchCriterion::matchDate(const QVariant &value, const MPMatchContext &context) const
+{
+    const DayBounds &b = dayBounds(context);
+    if (!b.usable)
+        return false;
+    const qint64 moment = static_cast<const QDateTime *>(value.constData())->toMSecsSinceEpoch();
+    const bool inside = moment >= b.low && moment < b.high;
+    return b.inverted ? !inside : inside;
+}
+
+bool MPSearchCriterion::matchTag(const QVariant &value) const
+{
+    if (m_wantedTags.isEmpty())
+        return false;
+    // Exact, case-sensitive comparison without trimming: stored tag texts are matched as written.
+    bool any = false;
+    for (const QStringView tag : QStringTokenizer(*static_cast<const QString *>(value.constData()), u',')) {
+        if (m_wantedTags.contains(tag)) {
+            any = true;
+            break;
+        }
+    }
+    return m_matchKind == DoesNotContain ? !any : any;
+}
+
+bool operator==(const MPSearchCriterion &a, const MPSearchCriterion &b)
+{
+    return a.m_name == b.m_name && a.m_identifier == b.m_identifier && a.m_matchKind == b.m_matchKind
+        && a.m_ignoresCase == b.m_ignoresCase && a.m_dataType == b.m_dataType && a.m_objectValue == b.m_objectValue;
+}
