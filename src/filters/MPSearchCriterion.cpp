@@ -6,6 +6,7 @@
 #include <QStringTokenizer>
 
 #include <limits>
+#include <optional>
 
 using namespace SearchValues;
 
@@ -71,6 +72,32 @@ MPSearchCriterion::MPSearchCriterion(int matchKind)
     : m_matchKind(matchKind)
     , m_objectValue(0)
 {
+}
+
+// The derived search helpers are rebuilt rather than copied: they refer to their own pattern text.
+MPSearchCriterion::MPSearchCriterion(const MPSearchCriterion &other)
+    : m_name(other.m_name)
+    , m_identifier(other.m_identifier)
+    , m_matchKind(other.m_matchKind)
+    , m_ignoresCase(other.m_ignoresCase)
+    , m_dataType(other.m_dataType)
+    , m_objectValue(other.m_objectValue)
+{
+    valueChanged();
+}
+
+MPSearchCriterion &MPSearchCriterion::operator=(const MPSearchCriterion &other)
+{
+    if (this != &other) {
+        m_name = other.m_name;
+        m_identifier = other.m_identifier;
+        m_matchKind = other.m_matchKind;
+        m_ignoresCase = other.m_ignoresCase;
+        m_dataType = other.m_dataType;
+        m_objectValue = other.m_objectValue;
+        valueChanged();
+    }
+    return *this;
 }
 
 std::unique_ptr<MPSearchCriterion> MPSearchCriterion::criterionForDataType(
@@ -357,6 +384,12 @@ void MPSearchCriterion::setIdentifier(const QString &identifier)
         m_name = identifier;
 }
 
+void MPSearchCriterion::setIgnoresCase(bool ignoresCase)
+{
+    m_ignoresCase = ignoresCase;
+    valueChanged();
+}
+
 void MPSearchCriterion::setMatchKind(int matchKind)
 {
     m_matchKind = matchKind;
@@ -411,8 +444,12 @@ void MPSearchCriterion::valueChanged()
 {
     m_dayBounds.valid = false;
     m_wantedTags.clear();
+    m_wantedText = QStringMatcher();
     if (m_dataType == TagType && isText(m_objectValue))
         m_wantedTags = m_objectValue.toString().split(u',');
+    if (m_dataType == StringType && isText(m_objectValue))
+        m_wantedText
+            = QStringMatcher(m_objectValue.toString(), m_ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 void MPSearchCriterion::setIntValue(int value)
@@ -543,7 +580,7 @@ bool MPSearchCriterion::matchString(const QVariant &value) const
     const QString &wanted = *static_cast<const QString *>(m_objectValue.constData());
     const Qt::CaseSensitivity cs = m_ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     // An empty wanted text is never found, so every positive kind fails and every negative one holds.
-    const bool found = !wanted.isEmpty() && text.contains(wanted, cs);
+    const bool found = !wanted.isEmpty() && m_wantedText.indexIn(text) >= 0;
     switch (m_matchKind) {
     case DoesNotContain:
         return !found;
@@ -605,74 +642,77 @@ const MPSearchCriterion::DayBounds &MPSearchCriterion::dayBounds(const MPMatchCo
     DayBounds &b = m_dayBounds;
     if (b.valid && b.today == context.today && b.firstDayOfWeek == context.firstDayOfWeek)
         return b;
-    b = DayBounds { true, context.today, context.firstDayOfWeek, true, minMoment, maxMoment, false };
+    b = DayBounds {};
+    b.valid = true;
+    b.today = context.today;
+    b.firstDayOfWeek = context.firstDayOfWeek;
 
-    // Every kind is "the record's day lies in an interval of whole local days", so the bounds are
-    // fixed once per day and a record costs one comparison of its moment in milliseconds.
+    // Every kind is "the record's day lies in a run of whole local days" [first, last), open at
+    // either end, so the bounds are fixed once per day and a record costs one comparison.
+    std::optional<QDate> first;
+    std::optional<QDate> last;
     const QDate today = context.today;
     switch (m_matchKind) {
     case IsToday:
-        b.low = startOfDay(today);
-        b.high = startOfDay(today.addDays(1));
-        return b;
-    case IsThisMonth: {
-        const QDate first(today.year(), today.month(), 1);
-        b.low = startOfDay(first);
-        b.high = startOfDay(first.addMonths(1));
-        return b;
-    }
-    case IsThisYear: {
-        const QDate first(today.year(), 1, 1);
-        b.low = startOfDay(first);
-        b.high = startOfDay(first.addYears(1));
-        return b;
-    }
+        first = today;
+        last = today.addDays(1);
+        break;
+    case IsThisMonth:
+        first = QDate(today.year(), today.month(), 1);
+        last = first->addMonths(1);
+        break;
+    case IsThisYear:
+        first = QDate(today.year(), 1, 1);
+        last = first->addYears(1);
+        break;
     case IsThisWeek: {
         int back = today.dayOfWeek() % 7 - context.firstDayOfWeek;
         if (back < 0)
             back += 7;
-        const QDate first = today.addDays(-back);
-        b.low = startOfDay(first);
-        b.high = startOfDay(first.addDays(7));
-        return b;
-    }
-    default:
+        first = today.addDays(-back);
+        last = first->addDays(7);
         break;
     }
-
-    if (!isDate(m_objectValue)) {
-        b.usable = false;
-        return b;
+    default: {
+        if (!isDate(m_objectValue))
+            return b;
+        const QDate wanted = m_objectValue.toDateTime().toLocalTime().date();
+        const QDate next = wanted.addDays(1);
+        switch (m_matchKind) {
+        case IsGreaterThan:
+        case IsAfter:
+            first = next;
+            break;
+        case IsLessThan:
+        case IsBefore:
+            last = wanted;
+            break;
+        case IsEqualToOrGreaterThan:
+        case IsOnOrAfter:
+            first = wanted;
+            break;
+        case IsEqualToOrLessThan:
+        case IsOnOrBefore:
+            last = next;
+            break;
+        case IsNotEqualTo:
+        case IsNotOn:
+            b.inverted = true;
+            first = wanted;
+            last = next;
+            break;
+        default:
+            first = wanted;
+            last = next;
+            break;
+        }
     }
-    const QDate wanted = m_objectValue.toDateTime().toLocalTime().date();
-    const qint64 dayStart = startOfDay(wanted);
-    const qint64 nextDayStart = startOfDay(wanted.addDays(1));
-    switch (m_matchKind) {
-    case IsNotEqualTo:
-    case IsNotOn:
-        b.inverted = true;
-        [[fallthrough]];
-    default:
-        b.low = dayStart;
-        b.high = nextDayStart;
-        break;
-    case IsGreaterThan:
-    case IsAfter:
-        b.low = nextDayStart;
-        break;
-    case IsLessThan:
-    case IsBefore:
-        b.high = dayStart;
-        break;
-    case IsEqualToOrGreaterThan:
-    case IsOnOrAfter:
-        b.low = dayStart;
-        break;
-    case IsEqualToOrLessThan:
-    case IsOnOrBefore:
-        b.high = nextDayStart;
-        break;
     }
+    b.usable = true;
+    b.low = first ? startOfDay(*first) : minMoment;
+    b.high = last ? startOfDay(*last) : maxMoment;
+    b.lowDay = first ? first->toJulianDay() : minMoment;
+    b.highDay = last ? last->toJulianDay() : maxMoment;
     return b;
 }
 
@@ -681,8 +721,16 @@ bool MPSearchCriterion::matchDate(const QVariant &value, const MPMatchContext &c
     const DayBounds &b = dayBounds(context);
     if (!b.usable)
         return false;
-    const qint64 moment = static_cast<const QDateTime *>(value.constData())->toMSecsSinceEpoch();
-    const bool inside = moment >= b.low && moment < b.high;
+    const QDateTime &moment = *static_cast<const QDateTime *>(value.constData());
+    bool inside = false;
+    if (moment.timeSpec() == Qt::LocalTime) {
+        // A local moment knows its own day; converting it to UTC would cost a time-zone lookup per record.
+        const qint64 day = moment.date().toJulianDay();
+        inside = day >= b.lowDay && day < b.highDay;
+    } else {
+        const qint64 msecs = moment.toMSecsSinceEpoch();
+        inside = msecs >= b.low && msecs < b.high;
+    }
     return b.inverted ? !inside : inside;
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 #include <QVariant>
 
 #include <memory>
@@ -71,6 +72,8 @@ public:
 
     // A criterion with no name and no identifier, ignoring case, of data type Integer holding 0.
     explicit MPSearchCriterion(int matchKind = IsEqualTo);
+    MPSearchCriterion(const MPSearchCriterion &other);
+    MPSearchCriterion &operator=(const MPSearchCriterion &other);
 
     // A criterion of the type with the type's default value; Object and custom both give an Object
     // criterion without a value. Null for a code outside the table.
@@ -122,7 +125,7 @@ public:
     int matchKind() const { return m_matchKind; }
     void setMatchKind(int matchKind);
     bool ignoresCase() const { return m_ignoresCase; }
-    void setIgnoresCase(bool ignoresCase) { m_ignoresCase = ignoresCase; }
+    void setIgnoresCase(bool ignoresCase);
     int dataType() const { return m_dataType; }
     // Invalid when the criterion holds no value.
     const QVariant &objectValue() const { return m_objectValue; }
@@ -156,9 +159,12 @@ private:
         QDate today;
         int firstDayOfWeek = -1;
         bool usable = false;
-        // The record's moment matches when it lies in [low, high) (or outside it, when inverted).
+        // The record's moment matches when it lies in [low, high) (or outside it, when inverted);
+        // the same interval as local days [lowDay, highDay), in Julian day numbers.
         qint64 low = 0;
         qint64 high = 0;
+        qint64 lowDay = 0;
+        qint64 highDay = 0;
         bool inverted = false;
     };
 
@@ -186,5 +192,6 @@ private:
 
     // Derived from the value once instead of per record.
     QStringList m_wantedTags;
+    QStringMatcher m_wantedText;
     mutable DayBounds m_dayBounds;
 };
