@@ -1,8 +1,46 @@
+#include "platform/Launch.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 
 #include <unistd.h>
+
+namespace {
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    icon.addFile(Paths::resourcePath(QStringLiteral("icons/quorvel.svg")));
+    icon.addFile(Paths::resourcePath(QStringLiteral("icons/quorvel.png")), QSize(128, 128));
+    return icon;
+}
+
+QStringList filesToOpen(const QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Track working time on projects."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"), QCoreApplication::translate("main", "Data files to open."),
+        QStringLiteral("[files...]"));
+    parser.process(app);
+    return parser.positionalArguments();
+}
+
+void bringForward(QMainWindow &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -10,15 +48,30 @@ int main(int argc, char *argv[])
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
+    // Before anything reads a setting: the earlier version's settings and support files come over.
+    Launch::prepare();
+
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Ostrevel"));
-    QApplication::setApplicationName(QStringLiteral("Quorvel3"));
+    QApplication::setOrganizationName(QString::fromLatin1(Settings::organisationName));
+    QApplication::setApplicationName(QString::fromLatin1(Settings::applicationName));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    // Lets the desktop match our windows to quorvel.desktop (dock entry, badge count).
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+
+    const QStringList files = filesToOpen(app);
+    SingleInstance instance;
+    if (!instance.start(files))
+        return 0;
+
+    QApplication::setWindowIcon(applicationIcon());
 
     QMainWindow window;
     window.setWindowTitle(QObject::tr("untitled"));
     window.setCentralWidget(new QLabel(QObject::tr("Quorvel")));
     window.resize(900, 600);
+    QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] { bringForward(window); });
+    QObject::connect(&instance, &SingleInstance::openFileRequested, &window, [&window] { bringForward(window); });
     window.show();
     return app.exec();
 }

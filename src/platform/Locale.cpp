@@ -136,6 +136,19 @@ std::unique_ptr<icu::TimeZone> zoneFor(const QString &id)
     return zone;
 }
 
+// ICU knows the zone names Qt uses, but writes fixed offsets its own way.
+QString zoneIdOf(const QDateTime &moment)
+{
+    if (moment.timeSpec() == Qt::UTC || moment.timeSpec() == Qt::OffsetFromUTC) {
+        const int minutes = moment.offsetFromUtc() / 60;
+        return QStringLiteral("GMT%1%2:%3")
+            .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+            .arg(qAbs(minutes) / 60, 2, 10, QLatin1Char('0'))
+            .arg(qAbs(minutes) % 60, 2, 10, QLatin1Char('0'));
+    }
+    return QString::fromLatin1(moment.timeZone().id());
+}
+
 icu::DateFormat *dateFormat(int dateStyle, int timeStyle, const QString &zoneId)
 {
     ThreadCache &c = cache();
@@ -268,7 +281,7 @@ QString Locale::formatDateTime(const QDateTime &moment, int dateStyle, int timeS
     if (!moment.isValid()
         || (icuStyle(dateStyle) == icu::DateFormat::kNone && icuStyle(timeStyle) == icu::DateFormat::kNone))
         return {};
-    const QString zoneId = QString::fromLatin1(moment.timeZone().id());
+    const QString zoneId = zoneIdOf(moment);
     icu::DateFormat *format = dateFormat(dateStyle, timeStyle, zoneId);
     if (!format)
         return {};

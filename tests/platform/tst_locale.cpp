@@ -83,6 +83,10 @@ private slots:
         QCOMPARE(Locale::formatDateTime(berlin, 1, 1), QStringLiteral("3/5/09, 11:30 PM"));
         QCOMPARE(Locale::formatDateTime(berlin.toUTC(), 1, 1), QStringLiteral("3/5/09, 10:30 PM"));
         QCOMPARE(Locale::formatDateTime(berlin, 0, 1), QStringLiteral("11:30 PM"));
+        QCOMPARE(
+            Locale::formatDateTime(berlin.toOffsetFromUtc(-5 * 3600 - 1800), 1, 1), QStringLiteral("3/5/09, 5:00 PM"));
+        QCOMPARE(Locale::formatDateTime(berlin.toTimeZone(QTimeZone("Asia/Tokyo")), 1, 1),
+            QStringLiteral("3/6/09, 7:30 AM"));
         QCOMPARE(Locale::formatDateTime(berlin, 0, 0), QString());
     }
 
