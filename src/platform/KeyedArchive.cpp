@@ -30,6 +30,25 @@ struct PlistDeleter
 };
 using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
 
+// libplist 2.2 finds an array item by walking its list, so items are always read through an iterator.
+QList<plist_t> arrayItems(plist_t array)
+{
+    QList<plist_t> items;
+    if (!array || plist_get_node_type(array) != PLIST_ARRAY)
+        return items;
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(array, &iterator);
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(array, iterator, &item);
+        if (!item)
+            break;
+        items.append(item);
+    }
+    free(iterator);
+    return items;
+}
+
 QDateTime referenceDate()
 {
     return QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
@@ -112,11 +131,17 @@ bool isIntegerType(int typeId)
     }
 }
 
-QByteArray shortestNumber(double component)
+// The shortest decimal text that reads back as the same 16-bit channel, so 0.5 is written "0.5"
+// rather than the channel's exact 0.5000076.
+QByteArray channelText(quint16 channel)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, float(component));
-    return QByteArray(buffer, result.ptr - buffer);
+    const double exact = channel / 65535.0;
+    for (int digits = 1; digits < 10; ++digits) {
+        const QByteArray text = QByteArray::number(exact, 'g', digits);
+        if (qRound(text.toDouble() * 65535.0) == channel)
+            return text;
+    }
+    return QByteArray::number(exact, 'g', 10);
 }
 
 std::optional<double> parseComponent(const QByteArray &text)
@@ -416,7 +441,7 @@ private:
     quint64 append(plist_t node)
     {
         plist_array_append_item(m_objects, node);
-        return plist_array_get_size(m_objects) - 1;
+        return m_count++;
     }
 
     quint64 classUid(const QStringList &chain)
@@ -566,9 +591,9 @@ private:
     quint64 encodeColor(const QColor &color)
     {
         auto [uid, dict] = newObject({QStringLiteral("NSColor"), QStringLiteral("NSObject")});
-        const QColor rgb = color.toRgb();
-        QByteArray text = shortestNumber(rgb.redF()) + ' ' + shortestNumber(rgb.greenF()) + ' '
-            + shortestNumber(rgb.blueF()) + ' ' + shortestNumber(rgb.alphaF());
+        const QRgba64 rgb = color.rgba64();
+        QByteArray text = channelText(rgb.red()) + ' ' + channelText(rgb.green()) + ' ' + channelText(rgb.blue()) + ' '
+            + channelText(rgb.alpha());
         text.append('\0');
         plist_dict_set_item(dict, "NSColorSpace", plist_new_uint(1));
         plist_dict_set_item(dict, "NSRGB", plist_new_data(text.constData(), uint64_t(text.size())));
@@ -602,6 +627,7 @@ private:
     }
 
     plist_t m_objects;
+    quint64 m_count = 1;
     QHash<QString, quint64> m_classes;
     QHash<QString, quint64> m_strings;
 };
@@ -611,7 +637,7 @@ private:
 class KeyedArchiveReader
 {
 public:
-    explicit KeyedArchiveReader(plist_t objects) : m_objects(objects), m_count(plist_array_get_size(objects)) { }
+    explicit KeyedArchiveReader(plist_t objects) : m_objects(arrayItems(objects)), m_count(m_objects.size()) { }
 
     std::optional<QVariant> decodeRoot(plist_t rootUid)
     {
@@ -661,7 +687,7 @@ private:
         if (m_inProgress.contains(uid))
             return {};
         m_inProgress.insert(uid);
-        const QVariant value = decodeNode(plist_array_get_item(m_objects, uint32_t(uid)), depth);
+        const QVariant value = decodeNode(m_objects.at(qsizetype(uid)), depth);
         m_inProgress.remove(uid);
         m_decoded.insert(uid, value);
         return value;
@@ -711,21 +737,17 @@ private:
             fail(QStringLiteral("class reference %1 out of range").arg(uid));
             return std::nullopt;
         }
-        plist_t description = plist_array_get_item(m_objects, uint32_t(uid));
+        plist_t description = m_objects.at(qsizetype(uid));
         if (plist_get_node_type(description) != PLIST_DICT)
             return std::nullopt;
         plist_t name = plist_dict_get_item(description, "$classname");
         if (!name || plist_get_node_type(name) != PLIST_STRING)
             return std::nullopt;
         QStringList chain{plistString(name)};
-        plist_t classes = plist_dict_get_item(description, "$classes");
-        if (classes && plist_get_node_type(classes) == PLIST_ARRAY) {
-            const uint32_t count = plist_array_get_size(classes);
-            for (uint32_t i = 0; i < count; ++i) {
-                plist_t item = plist_array_get_item(classes, i);
-                if (plist_get_node_type(item) == PLIST_STRING && i > 0)
-                    chain.append(plistString(item));
-            }
+        const QList<plist_t> classes = arrayItems(plist_dict_get_item(description, "$classes"));
+        for (qsizetype i = 1; i < classes.size(); ++i) {
+            if (plist_get_node_type(classes.at(i)) == PLIST_STRING)
+                chain.append(plistString(classes.at(i)));
         }
         return chain;
     }
@@ -792,14 +814,15 @@ private:
 
     QVariantList decodeUidArray(plist_t array, int depth)
     {
-        QVariantList items;
-        if (!array || plist_get_node_type(array) != PLIST_ARRAY)
-            return items;
-        const uint32_t count = plist_array_get_size(array);
         // Every item is a node of the parsed file, so the count is bounded by the file's size.
-        items.reserve(count);
-        for (uint32_t i = 0; i < count && !m_failed; ++i)
-            items.append(decodeReference(plist_array_get_item(array, i), depth + 1));
+        const QList<plist_t> nodes = arrayItems(array);
+        QVariantList items;
+        items.reserve(nodes.size());
+        for (plist_t node : nodes) {
+            if (m_failed)
+                break;
+            items.append(decodeReference(node, depth + 1));
+        }
         return items;
     }
 
@@ -939,8 +962,8 @@ private:
         return QVariant::fromValue(result);
     }
 
-    plist_t m_objects;
-    quint64 m_count;
+    const QList<plist_t> m_objects;
+    const quint64 m_count;
     QHash<quint64, QVariant> m_decoded;
     QSet<quint64> m_inProgress;
     bool m_failed = false;
