@@ -4,10 +4,11 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
-#include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class EntryBase;
@@ -152,9 +153,13 @@ private:
     void allDataChanged();
     void setExpanded(const QModelIndex &index, bool expanded);
 
-    bool dropEntries(const QMimeData *data, bool flatFee, Project *target);
-    bool dropProject(const QMimeData *data, int row);
+    bool dropEntries(const QByteArray &bytes, bool flatFee, Project *target);
+    bool dropProject(const QByteArray &text, int row);
+    bool dropCustomer(const QByteArray &text, Project *target);
+    bool dropCard(const QMimeData *data, Project *target);
     bool dropFiles(const QMimeData *data, const QModelIndex &target);
+    QList<Project *> shownProjects() const;
+    EntryBase *liveDraggedEntry(const QByteArray &bytes) const;
 
     ProjectCollection *m_collection;
     std::vector<std::unique_ptr<Node>> m_top;
@@ -165,5 +170,14 @@ private:
     // The item whose drag started in this list: a drop removes it from its place only when it is
     // still this item, so a stale or foreign drag never takes away the wrong record.
     mutable const void *m_draggedItem = nullptr;
+    // What the last cut took along besides the clipboard form, given back when that very data is
+    // pasted: cut and paste is a move, and a move keeps the check mark and the attachments.
+    struct CutEntry
+    {
+        QByteArray payload;
+        bool checked = false;
+        QStringList attachments;
+    };
+    std::optional<CutEntry> m_cut;
     bool m_resetting = false;
 };
