@@ -210,9 +210,11 @@ int Entry::pauseTimeWithPeriod(const QDateTime &from, const QDateTime &to) const
             if (t < from || f > to)
                 continue;
             if (f < from && t > to) {
-                // The pause covers the whole period: all of the period was paused.
-                sum = addElapsed(sum, from, to);
-            } else if (f >= from && t <= to) {
+                // A pause enclosing the whole period is not counted: pausing an entry can only make
+                // pauses inside its period, and totals of existing data must not change.
+                continue;
+            }
+            if (f >= from && t <= to) {
                 sum += pause->duration();
             } else if (f < from && t > from) {
                 sum = addElapsed(sum, from, t);

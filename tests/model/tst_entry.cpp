@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("overlaps the end") << "11:40"
                                           << "12:30" << 20;
         QTest::newRow("covers the whole period") << "09:00"
-                                                 << "13:00" << 120;
+                                                 << "13:00" << 0;
         QTest::newRow("before") << "08:00"
                                 << "09:00" << 0;
         QTest::newRow("after") << "12:30"
