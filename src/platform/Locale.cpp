@@ -14,6 +14,7 @@
 #include <unicode/unistr.h>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -326,14 +327,23 @@ double Locale::parseCurrency(const QString &text, bool *ok)
     double result = 0;
     bool parsed = false;
     if (!trimmed.isEmpty()) {
-        const icu::UnicodeString input = toIcu(trimmed);
-        if (const icu::NumberFormat *format = currencyFormat())
-            parsed = parseWhole(*format, input, &result);
-        if (!parsed) {
-            if (const icu::NumberFormat *format = decimalFormat(2))
-                parsed = parseWhole(*format, input, &result);
+        const icu::NumberFormat *currency = currencyFormat();
+        const icu::NumberFormat *decimal = decimalFormat(2);
+        parsed = currency && parseWhole(*currency, toIcu(trimmed), &result);
+        if (!parsed && decimal) {
+            // People type an ordinary blank where the locale puts a no-break space, or none at all,
+            // and put the symbol where they are used to: read the number without symbol and blanks.
+            QString bare = trimmed;
+            for (const QString &name : { currencySymbol(), currencyCode() }) {
+                if (!name.isEmpty())
+                    bare.remove(name);
+            }
+            bare.removeIf([](QChar c) { return c.isSpace(); });
+            parsed = !bare.isEmpty() && parseWhole(*decimal, toIcu(bare), &result);
         }
     }
+    // ICU reads "NaN" and "∞"; neither is an amount of money.
+    parsed = parsed && std::isfinite(result);
     if (ok)
         *ok = parsed;
     return parsed ? result : 0.0;

@@ -20,20 +20,13 @@ private slots:
     {
         QTest::addColumn<QString>("posix");
         QTest::addColumn<QString>("icu");
-        QTest::newRow("encoding") << "en_US.UTF-8"
-                                  << "en_US";
-        QTest::newRow("modifier") << "de_DE@euro"
-                                  << "de_DE";
-        QTest::newRow("both") << "fr_FR.ISO-8859-15@euro"
-                              << "fr_FR";
-        QTest::newRow("C") << "C"
-                           << "en_US";
-        QTest::newRow("C.UTF-8") << "C.UTF-8"
-                                 << "en_US";
-        QTest::newRow("POSIX") << "POSIX"
-                               << "en_US";
-        QTest::newRow("empty") << ""
-                               << "en_US";
+        QTest::newRow("encoding") << QStringLiteral("en_US.UTF-8") << "en_US";
+        QTest::newRow("modifier") << QStringLiteral("de_DE@euro") << "de_DE";
+        QTest::newRow("both") << QStringLiteral("fr_FR.ISO-8859-15@euro") << "fr_FR";
+        QTest::newRow("C") << QStringLiteral("C") << "en_US";
+        QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8") << "en_US";
+        QTest::newRow("POSIX") << QStringLiteral("POSIX") << "en_US";
+        QTest::newRow("empty") << QStringLiteral("") << "en_US";
     }
     void posixNamesBecomeIcuIds()
     {
@@ -47,18 +40,18 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en none") << "en_US" << 0 << "";
-        QTest::newRow("en short") << "en_US" << 1 << "3/5/09";
-        QTest::newRow("en medium") << "en_US" << 2 << "Mar 5, 2009";
-        QTest::newRow("en long") << "en_US" << 3 << "March 5, 2009";
-        QTest::newRow("en full") << "en_US" << 4 << "Thursday, March 5, 2009";
-        QTest::newRow("de none") << "de_DE" << 0 << "";
-        QTest::newRow("de short") << "de_DE" << 1 << "05.03.09";
-        QTest::newRow("de medium") << "de_DE" << 2 << "05.03.2009";
-        QTest::newRow("de long") << "de_DE" << 3 << "5. März 2009";
-        QTest::newRow("de full") << "de_DE" << 4 << "Donnerstag, 5. März 2009";
-        QTest::newRow("above range is none") << "en_US" << 7 << "";
-        QTest::newRow("below range is none") << "en_US" << -1 << "";
+        QTest::newRow("en none") << QStringLiteral("en_US") << 0 << "";
+        QTest::newRow("en short") << QStringLiteral("en_US") << 1 << "3/5/09";
+        QTest::newRow("en medium") << QStringLiteral("en_US") << 2 << "Mar 5, 2009";
+        QTest::newRow("en long") << QStringLiteral("en_US") << 3 << "March 5, 2009";
+        QTest::newRow("en full") << QStringLiteral("en_US") << 4 << "Thursday, March 5, 2009";
+        QTest::newRow("de none") << QStringLiteral("de_DE") << 0 << "";
+        QTest::newRow("de short") << QStringLiteral("de_DE") << 1 << "05.03.09";
+        QTest::newRow("de medium") << QStringLiteral("de_DE") << 2 << "05.03.2009";
+        QTest::newRow("de long") << QStringLiteral("de_DE") << 3 << "5. März 2009";
+        QTest::newRow("de full") << QStringLiteral("de_DE") << 4 << "Donnerstag, 5. März 2009";
+        QTest::newRow("above range is none") << QStringLiteral("en_US") << 7 << "";
+        QTest::newRow("below range is none") << QStringLiteral("en_US") << -1 << "";
     }
     void dateStyles()
     {
@@ -97,14 +90,11 @@ private slots:
         QTest::addColumn<bool>("twentyFour");
         QTest::addColumn<QString>("afternoon");
         QTest::addColumn<QString>("morning");
-        QTest::newRow("en_US") << "en_US"
-                               << "h:mm a" << false << "1:05 PM"
+        QTest::newRow("en_US") << QStringLiteral("en_US") << "h:mm a" << false << "1:05 PM"
                                << "12:00 AM";
-        QTest::newRow("de_DE") << "de_DE"
-                               << "HH:mm" << true << "13:05"
+        QTest::newRow("de_DE") << QStringLiteral("de_DE") << "HH:mm" << true << "13:05"
                                << "00:00";
-        QTest::newRow("en_GB") << "en_GB"
-                               << "HH:mm" << true << "13:05"
+        QTest::newRow("en_GB") << QStringLiteral("en_GB") << "HH:mm" << true << "13:05"
                                << "00:00";
     }
     void localTimeFormat()
@@ -127,12 +117,13 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("readBack");
-        QTest::newRow("en") << "en_US" << 1234.5 << "$1,234.50" << 1234.5;
-        QTest::newRow("en negative") << "en_US" << -1234.5 << "-$1,234.50" << -1234.5;
-        QTest::newRow("en zero") << "en_US" << 0.0 << "$0.00" << 0.0;
-        QTest::newRow("en rounds half even") << "en_US" << 0.125 << "$0.12" << 0.12;
-        QTest::newRow("de") << "de_DE" << 1234.5 << QStringLiteral("1.234,50\u00A0€") << 1234.5;
-        QTest::newRow("de negative") << "de_DE" << -1234.5 << QStringLiteral("-1.234,50\u00A0€") << -1234.5;
+        QTest::newRow("en") << QStringLiteral("en_US") << 1234.5 << "$1,234.50" << 1234.5;
+        QTest::newRow("en negative") << QStringLiteral("en_US") << -1234.5 << "-$1,234.50" << -1234.5;
+        QTest::newRow("en zero") << QStringLiteral("en_US") << 0.0 << "$0.00" << 0.0;
+        QTest::newRow("en rounds half even") << QStringLiteral("en_US") << 0.125 << "$0.12" << 0.12;
+        QTest::newRow("de") << QStringLiteral("de_DE") << 1234.5 << QStringLiteral("1.234,50\u00A0€") << 1234.5;
+        QTest::newRow("de negative") << QStringLiteral("de_DE") << -1234.5 << QStringLiteral("-1.234,50\u00A0€")
+                                     << -1234.5;
     }
     void currency()
     {
@@ -153,20 +144,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("value");
-        QTest::newRow("bare number") << "en_US"
-                                     << "1234.5" << true << 1234.5;
-        QTest::newRow("grouped number") << "en_US"
-                                        << "1,234.5" << true << 1234.5;
-        QTest::newRow("blanks around") << "en_US"
-                                       << "  $12.00 " << true << 12.0;
-        QTest::newRow("de bare") << "de_DE"
-                                 << "12,5" << true << 12.5;
-        QTest::newRow("empty") << "en_US"
-                               << "" << false << 0.0;
-        QTest::newRow("words") << "en_US"
-                               << "twelve" << false << 0.0;
-        QTest::newRow("trailing rubbish") << "en_US"
-                                          << "12abc" << false << 0.0;
+        QTest::newRow("bare number") << QStringLiteral("en_US") << "1234.5" << true << 1234.5;
+        QTest::newRow("grouped number") << QStringLiteral("en_US") << "1,234.5" << true << 1234.5;
+        QTest::newRow("blanks around") << QStringLiteral("en_US") << "  $12.00 " << true << 12.0;
+        QTest::newRow("de bare") << QStringLiteral("de_DE") << "12,5" << true << 12.5;
+        QTest::newRow("de plain blank") << QStringLiteral("de_DE") << QStringLiteral("1.234,50 €") << true << 1234.5;
+        QTest::newRow("de no blank") << QStringLiteral("de_DE") << QStringLiteral("1234,50€") << true << 1234.5;
+        QTest::newRow("symbol behind") << QStringLiteral("en_US") << "5 $" << true << 5.0;
+        QTest::newRow("code in front") << QStringLiteral("en_US") << "USD 7.50" << true << 7.5;
+        QTest::newRow("negative") << QStringLiteral("en_US") << "-$5.25" << true << -5.25;
+        QTest::newRow("not a number") << QStringLiteral("en_US") << "NaN" << false << 0.0;
+        QTest::newRow("infinity") << QStringLiteral("en_US") << QStringLiteral("∞") << false << 0.0;
+        QTest::newRow("symbol only") << QStringLiteral("en_US") << "$" << false << 0.0;
+        QTest::newRow("empty") << QStringLiteral("en_US") << "" << false << 0.0;
+        QTest::newRow("words") << QStringLiteral("en_US") << "twelve" << false << 0.0;
+        QTest::newRow("trailing rubbish") << QStringLiteral("en_US") << "12abc" << false << 0.0;
     }
     void parseCurrency()
     {
