@@ -150,9 +150,8 @@ QString zoneIdOf(const QDateTime &moment)
     return QString::fromLatin1(moment.timeZone().id());
 }
 
-icu::DateFormat *dateFormat(int dateStyle, int timeStyle, const QString &zoneId)
+icu::DateFormat *dateFormat(ThreadCache &c, int dateStyle, int timeStyle, const QString &zoneId)
 {
-    ThreadCache &c = cache();
     auto &slot = c.dateFormats[{ dateStyle, timeStyle, zoneId }];
     if (!slot) {
         slot.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), c.locale));
@@ -174,9 +173,8 @@ QString timePattern(const icu::Locale &locale)
     return withPlainBlanks(removeSeconds(fromIcu(pattern)));
 }
 
-icu::SimpleDateFormat *timeFormat()
+icu::SimpleDateFormat *timeFormat(ThreadCache &c)
 {
-    ThreadCache &c = cache();
     if (!c.timeFormat) {
         c.localTimeFormat = timePattern(c.locale);
         UErrorCode status = U_ZERO_ERROR;
@@ -191,9 +189,8 @@ icu::SimpleDateFormat *timeFormat()
     return c.timeFormat.get();
 }
 
-icu::NumberFormat *currencyFormat()
+icu::NumberFormat *currencyFormat(ThreadCache &c)
 {
-    ThreadCache &c = cache();
     if (!c.currencyFormat) {
         UErrorCode status = U_ZERO_ERROR;
         c.currencyFormat.reset(icu::NumberFormat::createCurrencyInstance(c.locale, status));
@@ -203,9 +200,8 @@ icu::NumberFormat *currencyFormat()
     return c.currencyFormat.get();
 }
 
-icu::NumberFormat *decimalFormat(int fractionDigits)
+icu::NumberFormat *decimalFormat(ThreadCache &c, int fractionDigits)
 {
-    ThreadCache &c = cache();
     auto &slot = c.decimalFormats[fractionDigits];
     if (!slot) {
         UErrorCode status = U_ZERO_ERROR;
@@ -218,6 +214,21 @@ icu::NumberFormat *decimalFormat(int fractionDigits)
         slot->setMaximumFractionDigits(fractionDigits);
     }
     return slot.get();
+}
+
+QString symbolOf(const icu::NumberFormat *currency)
+{
+    const auto *format = dynamic_cast<const icu::DecimalFormat *>(currency);
+    if (!format)
+        return QStringLiteral("$");
+    return fromIcu(format->getDecimalFormatSymbols()->getConstSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
+}
+
+QString codeOf(const icu::NumberFormat *currency)
+{
+    if (!currency)
+        return QStringLiteral("USD");
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(currency->getCurrency()));
 }
 
 // Parses the whole of text with format; a trailing remainder counts as failure.
@@ -263,13 +274,16 @@ void Locale::setName(const QString &icuLocaleId)
     ++generation;
 }
 
+// Each operation takes the thread's cache once: a locale change from another thread then takes
+// effect at the next call instead of freeing a formatter that is in use.
+
 QString Locale::formatDate(const QDate &date, int dateStyle)
 {
     if (!date.isValid() || icuStyle(dateStyle) == icu::DateFormat::kNone)
         return {};
     // Noon in GMT keeps the calendar day whatever the zone rules of that day are.
     const QDateTime noon(date, QTime(12, 0), QTimeZone::utc());
-    icu::DateFormat *format = dateFormat(dateStyle, 0, QStringLiteral("GMT"));
+    icu::DateFormat *format = dateFormat(cache(), dateStyle, 0, QStringLiteral("GMT"));
     if (!format)
         return {};
     icu::UnicodeString text;
@@ -282,8 +296,7 @@ QString Locale::formatDateTime(const QDateTime &moment, int dateStyle, int timeS
     if (!moment.isValid()
         || (icuStyle(dateStyle) == icu::DateFormat::kNone && icuStyle(timeStyle) == icu::DateFormat::kNone))
         return {};
-    const QString zoneId = zoneIdOf(moment);
-    icu::DateFormat *format = dateFormat(dateStyle, timeStyle, zoneId);
+    icu::DateFormat *format = dateFormat(cache(), dateStyle, timeStyle, zoneIdOf(moment));
     if (!format)
         return {};
     icu::UnicodeString text;
@@ -293,8 +306,9 @@ QString Locale::formatDateTime(const QDateTime &moment, int dateStyle, int timeS
 
 QString Locale::localTimeFormat()
 {
-    timeFormat();
-    return cache().localTimeFormat;
+    ThreadCache &c = cache();
+    timeFormat(c);
+    return c.localTimeFormat;
 }
 
 bool Locale::uses24HourClock()
@@ -307,13 +321,13 @@ QString Locale::formatTime(const QTime &time)
     if (!time.isValid())
         return {};
     icu::UnicodeString text;
-    timeFormat()->format(UDate(time.msecsSinceStartOfDay()), text);
+    timeFormat(cache())->format(UDate(time.msecsSinceStartOfDay()), text);
     return withPlainBlanks(fromIcu(text));
 }
 
 QString Locale::formatCurrency(double amount)
 {
-    icu::NumberFormat *format = currencyFormat();
+    icu::NumberFormat *format = currencyFormat(cache());
     if (!format)
         return QString::number(amount, 'f', 2);
     icu::UnicodeString text;
@@ -327,18 +341,19 @@ double Locale::parseCurrency(const QString &text, bool *ok)
     double result = 0;
     bool parsed = false;
     if (!trimmed.isEmpty()) {
-        const icu::NumberFormat *currency = currencyFormat();
-        const icu::NumberFormat *decimal = decimalFormat(2);
+        ThreadCache &c = cache();
+        const icu::NumberFormat *currency = currencyFormat(c);
+        const icu::NumberFormat *decimal = decimalFormat(c, 2);
         parsed = currency && parseWhole(*currency, toIcu(trimmed), &result);
         if (!parsed && decimal) {
             // People type an ordinary blank where the locale puts a no-break space, or none at all,
             // and put the symbol where they are used to: read the number without symbol and blanks.
             QString bare = trimmed;
-            for (const QString &name : { currencySymbol(), currencyCode() }) {
+            for (const QString &name : { symbolOf(currency), codeOf(currency) }) {
                 if (!name.isEmpty())
                     bare.remove(name);
             }
-            bare.removeIf([](QChar c) { return c.isSpace(); });
+            bare.removeIf([](QChar ch) { return ch.isSpace(); });
             parsed = !bare.isEmpty() && parseWhole(*decimal, toIcu(bare), &result);
         }
     }
@@ -351,24 +366,18 @@ double Locale::parseCurrency(const QString &text, bool *ok)
 
 QString Locale::currencySymbol()
 {
-    const auto *format = dynamic_cast<const icu::DecimalFormat *>(currencyFormat());
-    if (!format)
-        return QStringLiteral("$");
-    return fromIcu(format->getDecimalFormatSymbols()->getConstSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
+    return symbolOf(currencyFormat(cache()));
 }
 
 QString Locale::currencyCode()
 {
-    const icu::NumberFormat *format = currencyFormat();
-    if (!format)
-        return QStringLiteral("USD");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(format->getCurrency()));
+    return codeOf(currencyFormat(cache()));
 }
 
 QString Locale::formatDecimal(double value, int fractionDigits)
 {
     fractionDigits = qBound(0, fractionDigits, 10);
-    icu::NumberFormat *format = decimalFormat(fractionDigits);
+    icu::NumberFormat *format = decimalFormat(cache(), fractionDigits);
     if (!format)
         return QString::number(value, 'f', fractionDigits);
     icu::UnicodeString text;
