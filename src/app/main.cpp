@@ -73,5 +73,6 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] { bringForward(window); });
     QObject::connect(&instance, &SingleInstance::openFileRequested, &window, [&window] { bringForward(window); });
     window.show();
+    instance.openWhenRunning(files);
     return app.exec();
 }

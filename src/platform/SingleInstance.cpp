@@ -119,6 +119,13 @@ bool SingleInstance::handOver(const QStringList &files)
     return allAnswered;
 }
 
+void SingleInstance::openWhenRunning(const QStringList &files)
+{
+    for (const QString &path : absolutePaths(files))
+        QMetaObject::invokeMethod(
+            this, [this, path] { emit openFileRequested(path); }, Qt::QueuedConnection);
+}
+
 QStringList SingleInstance::absolutePaths(const QStringList &arguments)
 {
     QStringList paths;

@@ -27,6 +27,9 @@ public:
     // the running one did not answer.
     bool start(const QStringList &files);
     bool isPrimary() const { return m_primary; }
+    // The files of this process's own command line arrive through openFileRequested as well, once
+    // the event loop runs, so the window opens them the same way as files handed over later.
+    void openWhenRunning(const QStringList &files);
 
     // The paths of the command line as absolute paths: the running instance has its own working
     // folder, so a relative path would name a different file there.

@@ -74,6 +74,17 @@ private slots:
         QCOMPARE(opened.at(2).at(0).toString(), QStringLiteral("/data/with blank.projects"));
     }
 
+    void ownFilesArriveOnceRunning()
+    {
+        SingleInstance first(connect(), m_service);
+        QVERIFY(first.start({ "own.projects" }));
+        QSignalSpy opened(&first, &SingleInstance::openFileRequested);
+        first.openWhenRunning({ "own.projects" });
+        QCOMPARE(opened.size(), 0);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(), QDir::current().absoluteFilePath("own.projects"));
+    }
+
     void nameIsFreedWhenTheFirstEnds()
     {
         {
