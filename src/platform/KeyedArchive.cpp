@@ -221,6 +221,120 @@ std::optional<QImage> imageFrom(const QVariant &value, int depth)
     return std::nullopt;
 }
 
+// libplist 2.2 aborts on an assertion when it reads a dictionary key that holds a NUL character,
+// and such keys come only from damaged or hostile files. This walks the binary property list's
+// object table (bounds-checked throughout) and refuses files with such a key, or with a key that is
+// not a string at all, before libplist sees them.
+class BinaryPlistPrecheck
+{
+public:
+    explicit BinaryPlistPrecheck(const QByteArray &data)
+        : m_bytes(reinterpret_cast<const uchar *>(data.constData()))
+        , m_size(quint64(data.size()))
+    {
+    }
+
+    bool dictionaryKeysAreSafe()
+    {
+        if (m_size < 8 + 32)
+            return false;
+        const quint64 trailer = m_size - 32;
+        m_offsetSize = m_bytes[trailer + 6];
+        m_refSize = m_bytes[trailer + 7];
+        quint64 tableStart = 0;
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8
+            || !readBigEndian(trailer + 8, 8, m_count) || !readBigEndian(trailer + 24, 8, tableStart)
+            || tableStart >= trailer || m_count > (trailer - tableStart) / m_offsetSize)
+            return false;
+        m_table = tableStart;
+        m_objectsEnd = tableStart;
+        for (quint64 i = 0; i < m_count; ++i) {
+            quint64 offset = 0;
+            if (!objectOffset(i, offset))
+                return false;
+            if ((m_bytes[offset] >> 4) == 0xD && !dictionaryIsSafe(offset))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool readBigEndian(quint64 position, int width, quint64 &value) const
+    {
+        if (position > m_size || quint64(width) > m_size - position)
+            return false;
+        value = 0;
+        for (int i = 0; i < width; ++i)
+            value = (value << 8) | m_bytes[position + quint64(i)];
+        return true;
+    }
+
+    bool objectOffset(quint64 index, quint64 &offset) const
+    {
+        return index < m_count && readBigEndian(m_table + index * m_offsetSize, m_offsetSize, offset)
+            && offset < m_objectsEnd;
+    }
+
+    // The length of the object at offset (low nibble, or a following integer object) and where its
+    // content starts.
+    bool lengthOf(quint64 offset, quint64 &length, quint64 &content) const
+    {
+        length = m_bytes[offset] & 0x0F;
+        content = offset + 1;
+        if (length != 0x0F)
+            return true;
+        if (content >= m_objectsEnd || (m_bytes[content] >> 4) != 0x1)
+            return false;
+        const int width = 1 << (m_bytes[content] & 0x0F);
+        if (width > 8 || !readBigEndian(content + 1, width, length))
+            return false;
+        content += 1 + quint64(width);
+        return true;
+    }
+
+    bool dictionaryIsSafe(quint64 offset) const
+    {
+        quint64 count = 0;
+        quint64 refs = 0;
+        if (!lengthOf(offset, count, refs) || refs > m_objectsEnd || count > (m_objectsEnd - refs) / m_refSize)
+            return false;
+        for (quint64 k = 0; k < count; ++k) {
+            quint64 keyIndex = 0;
+            quint64 keyOffset = 0;
+            if (!readBigEndian(refs + k * m_refSize, m_refSize, keyIndex) || !objectOffset(keyIndex, keyOffset)
+                || !stringHasNoNul(keyOffset))
+                return false;
+        }
+        return true;
+    }
+
+    bool stringHasNoNul(quint64 offset) const
+    {
+        const int type = m_bytes[offset] >> 4;
+        const quint64 unit = type == 0x6 ? 2 : 1;
+        if (type != 0x5 && type != 0x6 && type != 0x7)
+            return false;
+        quint64 length = 0;
+        quint64 content = 0;
+        if (!lengthOf(offset, length, content) || content > m_objectsEnd || length > (m_objectsEnd - content) / unit)
+            return false;
+        for (quint64 i = 0; i < length; ++i) {
+            const quint64 at = content + i * unit;
+            if (m_bytes[at] == 0 && (unit == 1 || m_bytes[at + 1] == 0))
+                return false;
+        }
+        return true;
+    }
+
+    const uchar *m_bytes;
+    const quint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_table = 0;
+    quint64 m_objectsEnd = 0;
+};
+
 } // namespace
 
 // ---- ArchiveIndexSet ----
@@ -1001,6 +1115,8 @@ std::optional<QVariant> KeyedArchive::unarchive(const QByteArray &data, QString 
         return failWith(QStringLiteral("file too large"));
     if (data.size() < 8 || !plist_is_binary(data.constData(), uint32_t(data.size())))
         return failWith(QStringLiteral("not a binary property list"));
+    if (!BinaryPlistPrecheck(data).dictionaryKeysAreSafe())
+        return failWith(QStringLiteral("damaged property list"));
     plist_t parsed = nullptr;
     plist_from_bin(data.constData(), uint32_t(data.size()), &parsed);
     const PlistPtr archive(parsed);

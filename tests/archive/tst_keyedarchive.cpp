@@ -326,6 +326,8 @@ void TestKeyedArchive::damagedFilesFailCleanly_data()
     QTest::newRow("root uid out of range") << file("root_out_of_range.plist");
     QTest::newRow("member uid out of range") << file("member_out_of_range.plist");
     QTest::newRow("array claims 2^31 members") << file("huge_count.plist");
+    // Found by fuzzing: libplist asserts on a dictionary key holding a NUL.
+    QTest::newRow("NUL inside a key") << file("nul_in_key.plist");
 }
 
 void TestKeyedArchive::damagedFilesFailCleanly()
