@@ -45,6 +45,21 @@ void CollectionCommand::markChanged()
     m_collection->setDataChanged(true);
 }
 
+void CollectionCommand::placeEntry(EntryBase *entry, int index)
+{
+    Project *project = entry->parent();
+    if (!project || index < 0 || project->indexOfEntry(entry) == index)
+        return;
+    std::unique_ptr<EntryBase> owned = project->deleteEntry(entry);
+    if (owned)
+        project->insertEntry(std::size_t(index), std::move(owned));
+}
+
+int CollectionCommand::placeOf(const EntryBase *entry)
+{
+    return entry->parent() ? entry->parent()->indexOfEntry(entry) : -1;
+}
+
 // ---- ProjectPresenceCommand ----
 
 ProjectPresenceCommand::ProjectPresenceCommand(ProjectCollection *collection, std::unique_ptr<Project> project,
@@ -291,16 +306,21 @@ void EditEntryCommand::redo()
     // at the stop keeps the moment it was done at.
     if (m_after) {
         m_after->applyTo(*m_entry);
-    } else {
-        edit();
-        m_after = EntryState::of(*m_entry);
+        placeEntry(m_entry, m_placeAfter);
+        finish();
+        return;
     }
+    m_placeBefore = placeOf(m_entry);
+    edit();
+    m_after = EntryState::of(*m_entry);
     finish();
+    m_placeAfter = placeOf(m_entry);
 }
 
 void EditEntryCommand::undo()
 {
     m_before.applyTo(*m_entry);
+    placeEntry(m_entry, m_placeBefore);
     finish();
 }
 
@@ -335,11 +355,19 @@ void EditFlatFeeCommand::apply(const Values &values)
 
 void EditFlatFeeCommand::redo()
 {
+    const bool first = m_placeAfter < 0;
+    if (first)
+        m_placeBefore = placeOf(m_entry);
+    else
+        placeEntry(m_entry, m_placeAfter);
     apply(m_after);
+    if (first)
+        m_placeAfter = placeOf(m_entry);
 }
 
 void EditFlatFeeCommand::undo()
 {
+    placeEntry(m_entry, m_placeBefore);
     apply(m_before);
 }
 

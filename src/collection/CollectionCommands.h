@@ -30,6 +30,10 @@ protected:
     void recordChanged(EntryBase *entry);
     void projectChanged(Project *project);
     void markChanged();
+    // Puts the entry at that place in its project's list (before the list is sorted again), so an
+    // edit undone or redone leaves entries that compare equal in the order they had.
+    static void placeEntry(EntryBase *entry, int index);
+    static int placeOf(const EntryBase *entry);
 
 private:
     ProjectCollection *m_collection;
@@ -153,6 +157,8 @@ private:
     EntryState m_values;
     bool m_stopped;
     std::optional<EntryState> m_after;
+    int m_placeBefore = -1;
+    int m_placeAfter = -1;
 };
 
 // "Edit Entry" for a flat fee: day, amount, comment and tags.
@@ -178,6 +184,8 @@ private:
     FlatFeeEntry *m_entry;
     Values m_before;
     Values m_after;
+    int m_placeBefore = -1;
+    int m_placeAfter = -1;
 };
 
 // "Move Project": positions in the whole project list, worked out when the move was asked for.

@@ -13,18 +13,8 @@
 #include "platform/Locale.h"
 #include "platform/Settings.h"
 
-// The filter and customer headers are being written alongside; until they are in, the collection
-// builds without filters and without customers.
-#if __has_include("filters/Filter.h")
 #include "filters/Filter.h"
-#else
-class Filter
-{
-public:
-    const MPSearchQuery *projectQuery() const { return nullptr; }
-    const MPSearchQuery *entryQuery() const { return nullptr; }
-};
-#endif
+// The customer list is being written alongside; until it is in, no project is hidden by its customer.
 #if __has_include("people/CustomerStorage.h")
 #include "people/CustomerStorage.h"
 #define QV_HAVE_CUSTOMERS 1
