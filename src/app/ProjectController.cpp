@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "StatusMenu.h"
 #include "TimerCommands.h"
+#include "WebsiteOpener.h"
 #include "collection/DataFile.h"
 #include "collection/ProjectCollection.h"
 #include "collection/ProjectListModel.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
@@ -245,7 +245,7 @@ void ProjectController::askWelcomeQuestion()
                          {tr("No"), QMessageBox::NoRole},
                          {tr("Remind me later"), QMessageBox::RejectRole}}});
     if (answer == 0) {
-        QDesktopServices::openUrl(QUrl(Settings::stringValue(QStringLiteral("makerWebsite"))));
+        WebsiteOpener::open(QUrl(Settings::stringValue(QStringLiteral("makerWebsite"))));
         Settings::setValue(QStringLiteral("showInfo"), false);
     } else if (answer == 1) {
         Settings::setValue(QStringLiteral("showInfo"), false);
@@ -342,7 +342,7 @@ void ProjectController::connectCommands()
     });
     connect(a.showMainWindow, &QAction::triggered, this, &ProjectController::showMainWindow);
     connect(a.openWebsite, &QAction::triggered, this, [] {
-        QDesktopServices::openUrl(QUrl(Settings::stringValue(QStringLiteral("makerWebsite"))));
+        WebsiteOpener::open(QUrl(Settings::stringValue(QStringLiteral("makerWebsite"))));
     });
     QAction *const toggles[] = {a.showDescriptionColumn, a.showStateColumn, a.showActionColumn, a.showDurationColumn};
     for (int i = 0; i < 4; ++i) {
