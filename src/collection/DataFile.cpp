@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -110,6 +113,20 @@ QByteArray readWholeFile(QFile &file, QString *error)
     return bytes;
 }
 
+// The parsed document of a large file is freed in many small pieces between the records just
+// built, which the allocator keeps for itself; handing those pages back makes the memory of an open
+// file about the size of its records rather than of its document.
+void releaseFreedMemory(qsizetype documentSize)
+{
+#ifdef __GLIBC__
+    constexpr qsizetype worthIt = 4 * 1024 * 1024;
+    if (documentSize >= worthIt)
+        malloc_trim(0);
+#else
+    Q_UNUSED(documentSize);
+#endif
+}
+
 bool syncDirectory(const QString &path)
 {
     // QSaveFile replaces the target of a symbolic link, so that target's folder holds the rename.
@@ -139,16 +156,23 @@ DataFileResult DataFile::load(const QString &path)
     QByteArray buffer = readWholeFile(file, &error);
     if (!error.isEmpty())
         return failure(error);
-    return parseBuffer(buffer, [&file, &error] {
+    const qsizetype size = buffer.size();
+    DataFileResult result = parseBuffer(buffer, [&file, &error] {
         file.seek(0);
         return readWholeFile(file, &error);
     });
+    buffer = QByteArray();
+    releaseFreedMemory(size);
+    return result;
 }
 
 DataFileResult DataFile::parse(const QByteArray &bytes)
 {
     QByteArray buffer(bytes.constData(), bytes.size());
-    return parseBuffer(buffer, [&bytes] { return bytes; });
+    DataFileResult result = parseBuffer(buffer, [&bytes] { return bytes; });
+    buffer = QByteArray();
+    releaseFreedMemory(bytes.size());
+    return result;
 }
 
 QByteArray DataFile::serialize(std::span<const Project *const> projects)

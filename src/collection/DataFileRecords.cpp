@@ -489,8 +489,8 @@ void convertEntry(pugi::xml_node entry)
     std::string fromScratch;
     std::string toScratch;
     const pugi::xml_node day = entry.child("day");
-    const pugi::xml_node from = entry.child("from");
-    const pugi::xml_node to = entry.child("to");
+    pugi::xml_node from = entry.child("from");
+    pugi::xml_node to = entry.child("to");
     const std::string_view dayText = day ? textOf(day, dayScratch) : std::string_view();
     const std::string_view fromText = from ? textOf(from, fromScratch) : std::string_view();
     if (!fromText.empty()) {
@@ -502,10 +502,12 @@ void convertEntry(pugi::xml_node entry)
         appendTextElement(end, "date", to ? dayText : std::string_view());
         appendTextElement(end, "time", to ? textOf(to, toScratch) : std::string_view());
     }
+    // Set aside rather than removed: removing would free the subtrees, recursively and while
+    // other entries found inside them are still to be converted. No reading step looks at them.
     if (from)
-        entry.remove_child(from);
+        from.set_name("convertedFrom");
     if (to)
-        entry.remove_child(to);
+        to.set_name("convertedTo");
 }
 
 } // namespace

@@ -70,8 +70,9 @@ private:
 // Files of the earlier format (without the "1.5" comment) keep a period entry's start and end
 // times in "from" and "to" beside its one "day". Rewrites every "entry" element of the document
 // into the current form, in memory: such an entry gets a "period" that starts and ends on that
-// day, and loses its old "from" and "to"; its "day" stays (a period entry does not read it). An
-// entry with an empty "from" was a plain entry and stays one. Adds the "1.5" comment first.
+// day, and its old "from" and "to" are renamed out of the way; its "day" stays (a period entry
+// does not read it). An entry with an empty "from" was a plain entry and stays one. Adds the
+// "1.5" comment first.
 void convertXMLDocToCurrentFormat(pugi::xml_document &document);
 
 // The concatenated character data of an element (text and CDATA children); stays valid as long

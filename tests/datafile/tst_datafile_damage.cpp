@@ -176,6 +176,19 @@ void TestDataFileDamage::generatedInput_data()
         << wrap("<project><name>N</name>" + nested(200000, true) + "</project>") << 1 << 1;
     QTest::newRow("deep nesting, earlier format")
         << wrap("<project><name>N</name>" + nested(200000, true) + "</project>", false) << 1 << 1;
+    // Converting an earlier-format entry must not free what is still to be converted, nor
+    // recurse through whatever its old children hold.
+    QTest::newRow("earlier format, entry inside another entry's end")
+        << wrap("<project><name>N</name><entry><day>05.03.2009</day><from>09:00</from><to>10:00<entry>"
+                "<day>05.03.2009</day><from>11:00</from><to>12:00</to></entry></to><time>60</time>"
+                "<comment>c</comment></entry></project>",
+                false)
+        << 1 << 1;
+    QTest::newRow("earlier format, deep nesting inside an entry's start")
+        << wrap("<project><name>N</name><entry><day>05.03.2009</day><from>09:00" + nested(200000, true)
+                    + "</from><time>60</time><comment>c</comment></entry></project>",
+                false)
+        << 1 << 1;
     QTest::newRow("deep nesting, never closed")
         << wrap("<project><name>N</name></project>" + nested(200000, false)) << -1 << 1;
     QTest::newRow("deep nesting of projects, never closed")
