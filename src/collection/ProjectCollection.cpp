@@ -14,11 +14,7 @@
 #include "platform/Settings.h"
 
 #include "filters/Filter.h"
-// The customer list is being written alongside; until it is in, no project is hidden by its customer.
-#if __has_include("people/CustomerStorage.h")
 #include "people/CustomerStorage.h"
-#define QV_HAVE_CUSTOMERS 1
-#endif
 
 #include <algorithm>
 
@@ -60,13 +56,26 @@ ProjectCollection::ProjectCollection(QObject *parent)
 
 ProjectCollection::~ProjectCollection()
 {
+    if (m_customerStorage)
+        m_customerStorage->setProjectsCollaborator(nullptr);
     // The commands may own projects and entries that point back here; they go first.
     m_undoStack.clear();
 }
 
 void ProjectCollection::setCustomerStorage(CustomerStorage *storage)
 {
+    if (m_customerStorage) {
+        disconnect(m_customerStorage, nullptr, this, nullptr);
+        m_customerStorage->setProjectsCollaborator(nullptr);
+    }
     m_customerStorage = storage;
+    if (storage) {
+        storage->setUndoStack(&m_undoStack);
+        storage->setProjectsCollaborator(this);
+        // Check boxes hide and show projects; a changed customer changes its projects' colour.
+        connect(storage, &CustomerStorage::visibilityChanged, this, &ProjectCollection::updateVisibleProjects);
+        connect(storage, &CustomerStorage::customersChanged, this, &ProjectCollection::updateVisibleProjects);
+    }
     updateVisibleProjects();
 }
 
@@ -339,12 +348,7 @@ bool ProjectCollection::isHiddenByCustomer(const Project *project) const
 {
     if (!m_customerStorage || project->customer() == -1)
         return false;
-#ifdef QV_HAVE_CUSTOMERS
-    const Customer *customer = m_customerStorage->customerWithID(project->customer());
-    return customer && !customer->visible();
-#else
-    return false;
-#endif
+    return m_customerStorage->hidesProjectsOfCustomer(project->customer());
 }
 
 // ---- Changed mark ----

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/EntryFilterQuestion.h"
+#include "people/CustomerStorage.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUndoStack>
@@ -13,7 +15,6 @@
 #include <vector>
 
 class CurrencyFormatter;
-class CustomerStorage;
 class Entry;
 class EntryBase;
 class Filter;
@@ -31,7 +32,7 @@ class Project;
 // Visibility: a project is hidden while its customer exists and is unchecked in the customer list;
 // the current filter (a saved or a quick filter) then narrows the projects and the entries, and the
 // search text narrows the entries further (comment or tags contain it, ignoring case).
-class ProjectCollection : public QObject, public EntryFilterQuestion
+class ProjectCollection : public QObject, public EntryFilterQuestion, public CustomerProjectsCollaborator
 {
     Q_OBJECT
 
@@ -39,7 +40,8 @@ public:
     explicit ProjectCollection(QObject *parent = nullptr);
     ~ProjectCollection() override;
 
-    // Not owned. Without a customer list no project is hidden by its customer.
+    // Not owned. The customer list shares the undo stack and asks the collection to take a deleted
+    // customer off its projects. Without one no project is hidden by its customer.
     CustomerStorage *customerStorage() const { return m_customerStorage; }
     void setCustomerStorage(CustomerStorage *storage);
     // Given to every project that enters the collection; not owned. Without one, money is shown in
@@ -98,10 +100,14 @@ public:
     // ---- Customers (the customer list's collaborator; not registered for undo here) ----
 
     // Every project with that customer gets -1. Returns the changed projects.
-    QList<Project *> removeCustomerFromProjects(int customerId);
+    QList<Project *> removeCustomerFromProjects(int customerId) override;
+    // Gives the projects the customer (undoing a customer's deletion); projects no longer in the
+    // collection are left alone.
     void assignCustomer(int customerId, const QList<Project *> &projects);
-    // Call after the customer check boxes changed.
-    void customerVisibilityChanged() { updateVisibleProjects(); }
+    void assignCustomerToProjects(int customerId, const QList<Project *> &projects) override
+    {
+        assignCustomer(customerId, projects);
+    }
 
     // ---- Changed mark ----
 
@@ -230,7 +236,7 @@ private:
     void pushCommand(std::unique_ptr<class QUndoCommand> command);
     void replaceProjects(std::vector<std::unique_ptr<Project>> projects);
 
-    CustomerStorage *m_customerStorage = nullptr;
+    QPointer<CustomerStorage> m_customerStorage;
     const CurrencyFormatter *m_currencyFormatter = nullptr;
     std::vector<std::unique_ptr<Project>> m_projects;
     QList<Project *> m_visibleProjects;

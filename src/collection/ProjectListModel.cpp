@@ -9,10 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 
-#if __has_include("people/CustomerStorage.h")
 #include "people/CustomerStorage.h"
-#define QV_HAVE_CUSTOMERS 1
-#endif
 
 #include <QFont>
 #include <QGuiApplication>
@@ -688,12 +685,10 @@ QVariant ProjectListModel::rowColor(const Project *project, const EntryBase *ent
     if (!Settings::boolValue(QStringLiteral("useProjectColor")))
         return QColor(Qt::transparent);
     QColor color;
-#ifdef QV_HAVE_CUSTOMERS
     if (project->customer() != -1 && m_collection->customerStorage()) {
         if (const Customer *customer = m_collection->customerStorage()->customerWithID(project->customer()))
             color = customer->color();
     }
-#endif
     if (!color.isValid())
         color = m_projectColor.isValid() ? m_projectColor : Settings::colorValue(QStringLiteral("projectColor"));
     return m_collection->isProjectFiltered(project) ? faded(color) : color;

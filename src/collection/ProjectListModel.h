@@ -108,7 +108,8 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
     // Turns an address-book card (vCard bytes, the person's identifier when known) into a customer
-    // and answers its id, or -1. Without one, card drops are refused.
+    // and answers its id, or -1. Without one, the first person of the card is added to the
+    // collection's customer list; without either, card drops are refused.
     using CardImporter = std::function<int(const QByteArray &vcard, const QString &personId)>;
     void setCardImporter(CardImporter importer) { m_cardImporter = std::move(importer); }
 

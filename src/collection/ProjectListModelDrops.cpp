@@ -8,10 +8,8 @@
 #include "model/FlatFeeEntry.h"
 #include "model/Project.h"
 
-#if __has_include("people/CustomerStorage.h")
 #include "people/CustomerStorage.h"
-#define QV_HAVE_CUSTOMERS 1
-#endif
+#include "platform/VCard.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -109,7 +107,7 @@ bool ProjectListModel::canDropMimeData(const QMimeData *data, Qt::DropAction act
     if (data->hasFormat(type(customerMimeType)))
         return ontoProject;
     if (hasCard(data))
-        return ontoProject && m_cardImporter;
+        return ontoProject && (m_cardImporter || m_collection->customerStorage());
     if (data->hasUrls())
         return ontoItem;
     return true;
@@ -185,23 +183,28 @@ bool ProjectListModel::dropCustomer(const QByteArray &text, Project *target)
     int id = -1;
     if (!target || !parseDecimal(text, &id) || id < 0)
         return false;
-#ifdef QV_HAVE_CUSTOMERS
     if (m_collection->customerStorage() && !m_collection->customerStorage()->customerWithID(id))
         return false;
-#endif
     m_collection->assignCustomerWithID(id, target);
     return true;
 }
 
 bool ProjectListModel::dropCard(const QMimeData *data, Project *target)
 {
-    if (!target || !m_cardImporter)
+    if (!target || (!m_cardImporter && !m_collection->customerStorage()))
         return false;
     const QByteArray card = data->hasFormat(type(vcardMimeType)) ? data->data(type(vcardMimeType))
                                                                  : data->data(type(legacyVcardMimeType));
     const QList<QByteArray> ids = data->data(type(personIdsMimeType)).split('\n');
     const QString personId = ids.isEmpty() ? QString() : QString::fromUtf8(ids.first().trimmed());
-    const int id = m_cardImporter(card, personId);
+    int id = -1;
+    if (m_cardImporter) {
+        id = m_cardImporter(card, personId);
+    } else {
+        const QList<VCardPerson> people = VCard::parse(card);
+        if (!people.isEmpty())
+            id = m_collection->customerStorage()->addCustomerFromABPerson(&people.first(), personId);
+    }
     if (id < 0)
         return false;
     m_collection->assignCustomerWithID(id, target);

@@ -6,6 +6,7 @@
 #include "collection/EntryOrdering.h"
 #include "collection/ProjectCollection.h"
 #include "filters/Filter.h"
+#include "people/CustomerStorage.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 
@@ -698,6 +699,74 @@ private slots:
         collection.assignCustomer(5, changed);
         QCOMPARE(collection.projectAt(0)->customer(), 5);
         QCOMPARE(collection.projectAt(2)->customer(), 5);
+    }
+
+    void hiddenCustomerVersusWorkingEntries()
+    {
+        CustomerStorage customers(qvtest::homePath() + QStringLiteral("/hidden-customers.plist"));
+        ProjectCollection collection;
+        collection.setCustomerStorage(&customers);
+        QCOMPARE(customers.undoStack(), collection.undoManager());
+        auto customer = std::make_unique<Customer>();
+        customer->setName(QStringLiteral("Acme"));
+        const int acme = customers.addCustomer(std::move(customer));
+        QCOMPARE(collection.undoManager()->undoText(), QStringLiteral("Create customer"));
+
+        Project *billed = collection.addProject(fx::project(QStringLiteral("Billed"), acme));
+        Project *own = collection.addProject(fx::project(QStringLiteral("Own")));
+        // A customer id that is not in the list hides nothing.
+        Project *stray = collection.addProject(fx::project(QStringLiteral("Stray"), acme + 100));
+        collection.addEntry(fx::finished(QStringLiteral("04.03.2024"), QStringLiteral("09:00"), QStringLiteral("10:00")),
+                            billed);
+        Entry *running = collection.startTimerInProject(billed);
+        collection.addEntry(fx::plain(QStringLiteral("04.03.2024"), 30), own);
+
+        customers.setCustomerVisible(customers.customerWithID(acme), false);
+        QCOMPARE(namesOf(collection.visibleProjects()), QStringList({"Own", "Stray"}));
+        QVERIFY(collection.isProjectFiltered(billed));
+        QVERIFY(!collection.isProjectFiltered(stray));
+        QVERIFY(collection.isEntryFiltered(running));
+        QCOMPARE(collection.workingEntries(), QList<Entry *>({running}));
+        QCOMPARE(collection.statusBarInfo(), QStringLiteral("Total duration: 00:30\tTotal wages: $30.00"));
+
+        customers.setCustomerVisible(customers.customerWithID(acme), true);
+        QCOMPARE(collection.visibleProjects().size(), 3);
+        QCOMPARE(collection.statusBarInfo(), QStringLiteral("Total duration: 01:30\tTotal wages: $90.00"));
+    }
+
+    // Deleting a customer in the customer list takes it off its projects, so the next save writes
+    // -1; undo brings back exactly those assignments, redo clears them again.
+    void deletingAUsedCustomer()
+    {
+        Settings::setValue(QStringLiteral("crashProtection"), false);
+        CustomerStorage customers(qvtest::homePath() + QStringLiteral("/used-customers.plist"));
+        ProjectCollection collection;
+        collection.setCustomerStorage(&customers);
+        auto customer = std::make_unique<Customer>();
+        customer->setName(QStringLiteral("Used"));
+        const int id = customers.addCustomer(std::move(customer));
+        for (int i = 0; i < 3; ++i)
+            collection.addProject(fx::project(QStringLiteral("P%1").arg(i), id));
+        collection.addProject(fx::project(QStringLiteral("Free")));
+        collection.setDataChanged(false);
+
+        customers.deleteCustomerWithID(id);
+        QCOMPARE(collection.undoManager()->undoText(), QStringLiteral("Delete customer"));
+        QVERIFY(collection.dataChanged());
+        const QString path = qvtest::homePath() + QStringLiteral("/used.projects");
+        QVERIFY(collection.saveCollection(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("<customerID>-1</customerID>"), 4);
+
+        collection.undoManager()->undo();
+        QVERIFY(customers.customerWithID(id));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(collection.projectAt(i)->customer(), id);
+        QCOMPARE(collection.projectAt(3)->customer(), -1);
+        collection.undoManager()->redo();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(collection.projectAt(i)->customer(), -1);
     }
 };
 

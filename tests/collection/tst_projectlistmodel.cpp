@@ -5,6 +5,7 @@
 #include "collection/ProjectCollection.h"
 #include "collection/ProjectListModel.h"
 #include "filters/Filter.h"
+#include "people/CustomerStorage.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 
@@ -506,6 +507,46 @@ private slots:
         QVERIFY(seenCard.contains("Ann Lee"));
         QCOMPARE(seenId, QStringLiteral("uid-1"));
         QCOMPARE(collection.projectAt(2)->customer(), 42);
+    }
+
+    void withTheCustomerList()
+    {
+        CustomerStorage customers(qvtest::homePath() + QStringLiteral("/model-customers.plist"));
+        ProjectCollection collection;
+        collection.setCustomerStorage(&customers);
+        fill(collection);
+        Model model(&collection);
+        model.setProjectColor(QColor(10, 20, 30));
+        auto customer = std::make_unique<Customer>();
+        customer->setName(QStringLiteral("Blue"));
+        customer->setColor(QColor(0, 0, 255));
+        const int blue = customers.addCustomer(std::move(customer));
+
+        QMimeData unknown;
+        unknown.setData(EntryClipboard::customerMimeType, QByteArray::number(blue + 1));
+        QVERIFY(!model.dropMimeData(&unknown, Qt::CopyAction, -1, 0, model.index(0, 0)));
+        QMimeData known;
+        known.setData(EntryClipboard::customerMimeType, QByteArray::number(blue));
+        QVERIFY(model.dropMimeData(&known, Qt::CopyAction, -1, 0, model.index(0, 0)));
+        QCOMPARE(model.index(0, 0).data(Model::RowColorRole).value<QColor>(), QColor(0, 0, 255));
+        QCOMPARE(model.index(1, 0).data(Model::RowColorRole).value<QColor>(), QColor(10, 20, 30));
+
+        // Unchecking the customer fades its project (it stays listed while faded projects show).
+        customers.setCustomerVisible(customers.customerWithID(blue), false);
+        QVERIFY(model.index(0, 0).data(Model::FilteredOutRole).toBool());
+        QCOMPARE(model.index(0, 0).data(Model::RowColorRole).value<QColor>().alphaF(), 0.2f);
+        collection.setHideFadedProjects(true);
+        QCOMPARE(projectRows(model), QStringList({"Beta", "Gamma"}));
+        collection.setHideFadedProjects(false);
+
+        // A card dropped on a project becomes a customer of that project.
+        QMimeData card;
+        card.setData(QStringLiteral("text/vcard"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+        QVERIFY(model.canDropMimeData(&card, Qt::CopyAction, -1, 0, model.index(2, 0)));
+        QVERIFY(model.dropMimeData(&card, Qt::CopyAction, -1, 0, model.index(2, 0)));
+        const Customer *ann = customers.customerWithName(QStringLiteral("Ann Lee"));
+        QVERIFY(ann);
+        QCOMPARE(collection.projectAt(2)->customer(), ann->customerID());
     }
 
     void filesOntoAnEntry()
