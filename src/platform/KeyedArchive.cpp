@@ -197,26 +197,43 @@ std::optional<quint64> readVarint(const QByteArray &data, qsizetype &position)
     return std::nullopt;
 }
 
-std::optional<QImage> imageFrom(const QVariant &value, int depth)
+// The first decodable picture inside an image object's fields. The search is bounded in depth and
+// in the number of candidates tried, since a hostile file can reference one blob a million times.
+struct ImageSearchBudget
 {
-    if (depth > 8)
+    int visits = 4096;
+    int decodes = 8;
+    bool spent() const { return visits <= 0 || decodes <= 0; }
+};
+
+std::optional<QImage> imageFrom(const QVariant &value, int depth, ImageSearchBudget &budget)
+{
+    if (depth > 8 || budget.spent())
         return std::nullopt;
+    --budget.visits;
     if (value.typeId() == QMetaType::QByteArray) {
+        --budget.decodes;
         QImage image;
         if (image.loadFromData(value.toByteArray()))
             return image;
         return std::nullopt;
     }
     if (value.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &item : value.toList())
-            if (auto image = imageFrom(item, depth + 1))
+        for (const QVariant &item : value.toList()) {
+            if (auto image = imageFrom(item, depth + 1, budget))
                 return image;
+            if (budget.spent())
+                break;
+        }
         return std::nullopt;
     }
     if (const auto object = ArchivedObject::fromVariant(value)) {
-        for (const QString &key : object->keys())
-            if (auto image = imageFrom(object->decodeObject(key), depth + 1))
+        for (const QString &key : object->keys()) {
+            if (auto image = imageFrom(object->decodeObject(key), depth + 1, budget))
                 return image;
+            if (budget.spent())
+                break;
+        }
     }
     return std::nullopt;
 }
@@ -1033,11 +1050,12 @@ private:
         const std::optional<ArchivedObject> image = ArchivedObject::fromVariant(fields);
         if (!image)
             return {};
+        ImageSearchBudget budget;
         for (const char *key : {"NSPNGRepresentation", "NSTIFFRepresentation"}) {
-            if (auto found = imageFrom(image->decodeObject(QString::fromLatin1(key)), 0))
+            if (auto found = imageFrom(image->decodeObject(QString::fromLatin1(key)), 0, budget))
                 return *found;
         }
-        if (auto found = imageFrom(fields, 0))
+        if (auto found = imageFrom(fields, 0, budget))
             return *found;
         return {};
     }
