@@ -81,7 +81,7 @@ public:
     void showSheet();
     // The filter chosen in the sheet's list.
     void filterSelected(int index);
-    // The part whose tab became visible.
+    // The tab (projects or entries) that became visible.
     void tabSelected(Part part);
     void add();
     void remove();

@@ -4,7 +4,7 @@
 
 class MPSearchQuery;
 
-// The part of a query editor (one per part of the filter sheet) that the filter controller drives.
+// What the filter controller needs of a query editor (the sheet has one for projects, one for entries).
 // The editor owns the query it shows; the controller hands it copies and copies back what it holds.
 class QueryEditor
 {
