@@ -113,7 +113,7 @@ Customer *CustomerStorage::customerWithIndex(int index) const
 int CustomerStorage::indexOfCustomer(const Customer *customer) const
 {
     const auto found = std::find_if(m_customers.cbegin(), m_customers.cend(),
-                                    [customer](const auto &candidate) { return candidate.get() == customer; });
+        [customer](const auto &candidate) { return candidate.get() == customer; });
     return found == m_customers.cend() ? -1 : int(found - m_customers.cbegin());
 }
 
@@ -292,8 +292,8 @@ bool CustomerStorage::loadCustomers()
         return false;
     }
     for (const QVariant &item : KeyedArchive::toList(*root)) {
-        const std::optional<ArchivedObject> object =
-            ArchivedObject::fromVariant(item, QString::fromLatin1(Customer::archiveClassName));
+        const std::optional<ArchivedObject> object
+            = ArchivedObject::fromVariant(item, QString::fromLatin1(Customer::archiveClassName));
         if (!object)
             continue;
         if (std::optional<Customer> customer = Customer::fromArchived(*object))
@@ -312,8 +312,8 @@ bool CustomerStorage::saveCustomers()
     for (const auto &customer : m_customers)
         list.append(QVariant::fromValue(customer->archived()));
     QString error;
-    const bool saved = QDir().mkpath(QFileInfo(m_filePath).absolutePath())
-        && KeyedArchive::writeFile(m_filePath, list, &error);
+    const bool saved
+        = QDir().mkpath(QFileInfo(m_filePath).absolutePath()) && KeyedArchive::writeFile(m_filePath, list, &error);
     if (!saved)
         qWarning("Failed to save customers");
     return saved;
@@ -324,9 +324,8 @@ void CustomerStorage::sortCustomers()
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(m_customers.begin(), m_customers.end(), [&collator](const auto &a, const auto &b) {
-        return collator.compare(a->name(), b->name()) < 0;
-    });
+    std::stable_sort(m_customers.begin(), m_customers.end(),
+        [&collator](const auto &a, const auto &b) { return collator.compare(a->name(), b->name()) < 0; });
 }
 
 QByteArray CustomerStorage::dragData(const Customer &customer)
@@ -355,8 +354,8 @@ void CustomerStorage::insertCustomer(std::unique_ptr<Customer> customer, const Q
 
 std::unique_ptr<Customer> CustomerStorage::takeCustomer(int customerID, QList<Project *> *clearedProjects)
 {
-    const auto found = std::find_if(m_customers.begin(), m_customers.end(),
-                                    [customerID](const auto &c) { return c->customerID() == customerID; });
+    const auto found = std::find_if(
+        m_customers.begin(), m_customers.end(), [customerID](const auto &c) { return c->customerID() == customerID; });
     if (found == m_customers.end())
         return nullptr;
     std::unique_ptr<Customer> customer = std::move(*found);

@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString nullMarker = QStringLiteral("$null");
-
 // Nested objects deeper than this are refused: it keeps decoding off the end of the stack.
 constexpr int maximumDepth = 200;
 
@@ -378,7 +376,7 @@ void ArchiveIndexSet::addRange(ArchiveRange range)
             merged.append(existing);
         } else {
             const quint64 start = std::min(existing.location, range.location);
-            range = {start, std::max(existingEnd, rangeEnd) - start};
+            range = { start, std::max(existingEnd, rangeEnd) - start };
         }
     }
     if (!placed)
@@ -408,7 +406,8 @@ quint64 ArchiveIndexSet::count() const
 // ---- ArchivedObject ----
 
 ArchivedObject::ArchivedObject(const QString &className, const QStringList &classChain)
-    : m_className(className), m_classChain(classChain)
+    : m_className(className)
+    , m_classChain(classChain)
 {
     if (!m_classChain.isEmpty() && m_classChain.first() != m_className)
         m_classChain.prepend(m_className);
@@ -418,12 +417,12 @@ QStringList ArchivedObject::classChain() const
 {
     if (!m_classChain.isEmpty())
         return m_classChain;
-    return {m_className, QStringLiteral("NSObject")};
+    return { m_className, QStringLiteral("NSObject") };
 }
 
 void ArchivedObject::setField(const QString &key, const QVariant &value, bool isInline)
 {
-    m_fields.insert(key, Field{value, isInline});
+    m_fields.insert(key, Field { value, isInline });
 }
 
 void ArchivedObject::encodeInt32(const QString &key, qint32 value)
@@ -537,7 +536,8 @@ bool operator==(const ArchivedObject &a, const ArchivedObject &b)
 class KeyedArchiveWriter
 {
 public:
-    KeyedArchiveWriter() : m_objects(plist_new_array())
+    KeyedArchiveWriter()
+        : m_objects(plist_new_array())
     {
         plist_array_append_item(m_objects, plist_new_string("$null"));
     }
@@ -597,7 +597,7 @@ private:
         plist_t dict = plist_new_dict();
         const quint64 uid = append(dict);
         plist_dict_set_item(dict, "$class", plist_new_uid(classUid(chain)));
-        return {uid, dict};
+        return { uid, dict };
     }
 
     plist_t uidArray(const QVariantList &items)
@@ -667,7 +667,7 @@ private:
 
     quint64 encodeDate(const QDateTime &date)
     {
-        auto [uid, dict] = newObject({QStringLiteral("NSDate"), QStringLiteral("NSObject")});
+        auto [uid, dict] = newObject({ QStringLiteral("NSDate"), QStringLiteral("NSObject") });
         const double seconds = double(referenceDate().msecsTo(date)) / 1000.0;
         plist_dict_set_item(dict, "NS.time", plist_new_real(seconds));
         return uid;
@@ -675,14 +675,14 @@ private:
 
     quint64 encodeArray(const QVariantList &items)
     {
-        auto [uid, dict] = newObject({QStringLiteral("NSArray"), QStringLiteral("NSObject")});
+        auto [uid, dict] = newObject({ QStringLiteral("NSArray"), QStringLiteral("NSObject") });
         plist_dict_set_item(dict, "NS.objects", uidArray(items));
         return uid;
     }
 
     quint64 encodeDictionary(const QVariantMap &map)
     {
-        auto [uid, dict] = newObject({QStringLiteral("NSDictionary"), QStringLiteral("NSObject")});
+        auto [uid, dict] = newObject({ QStringLiteral("NSDictionary"), QStringLiteral("NSObject") });
         QVariantList keys;
         for (const QString &key : map.keys())
             keys.append(key);
@@ -693,7 +693,7 @@ private:
 
     quint64 encodeRange(const ArchiveRange &range)
     {
-        auto [uid, dict] = newObject({QStringLiteral("NSValue"), QStringLiteral("NSObject")});
+        auto [uid, dict] = newObject({ QStringLiteral("NSValue"), QStringLiteral("NSObject") });
         plist_dict_set_item(dict, "NS.rangeval.location", plist_new_uint(range.location));
         plist_dict_set_item(dict, "NS.rangeval.length", plist_new_uint(range.length));
         plist_dict_set_item(dict, "NS.special", plist_new_uint(4));
@@ -702,7 +702,7 @@ private:
 
     quint64 encodeIndexSet(const ArchiveIndexSet &set)
     {
-        auto [uid, dict] = newObject({QStringLiteral("NSIndexSet"), QStringLiteral("NSObject")});
+        auto [uid, dict] = newObject({ QStringLiteral("NSIndexSet"), QStringLiteral("NSObject") });
         const QList<ArchiveRange> &ranges = set.ranges();
         plist_dict_set_item(dict, "NSRangeCount", plist_new_uint(uint64_t(ranges.size())));
         if (ranges.size() == 1) {
@@ -721,7 +721,7 @@ private:
 
     quint64 encodeColor(const QColor &color)
     {
-        auto [uid, dict] = newObject({QStringLiteral("NSColor"), QStringLiteral("NSObject")});
+        auto [uid, dict] = newObject({ QStringLiteral("NSColor"), QStringLiteral("NSObject") });
         const QRgba64 rgb = color.rgba64();
         QByteArray text = channelText(rgb.red()) + ' ' + channelText(rgb.green()) + ' ' + channelText(rgb.blue()) + ' '
             + channelText(rgb.alpha());
@@ -733,7 +733,7 @@ private:
 
     quint64 encodeImage(const QImage &image)
     {
-        auto [uid, dict] = newObject({QStringLiteral("NSImage"), QStringLiteral("NSObject")});
+        auto [uid, dict] = newObject({ QStringLiteral("NSImage"), QStringLiteral("NSObject") });
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -768,7 +768,11 @@ private:
 class KeyedArchiveReader
 {
 public:
-    explicit KeyedArchiveReader(plist_t objects) : m_objects(arrayItems(objects)), m_count(m_objects.size()) { }
+    explicit KeyedArchiveReader(plist_t objects)
+        : m_objects(arrayItems(objects))
+        , m_count(m_objects.size())
+    {
+    }
 
     std::optional<QVariant> decodeRoot(plist_t rootUid)
     {
@@ -874,7 +878,7 @@ private:
         plist_t name = plist_dict_get_item(description, "$classname");
         if (!name || plist_get_node_type(name) != PLIST_STRING)
             return std::nullopt;
-        QStringList chain{plistString(name)};
+        QStringList chain { plistString(name) };
         const QList<plist_t> classes = arrayItems(plist_dict_get_item(description, "$classes"));
         for (qsizetype i = 1; i < classes.size(); ++i) {
             if (plist_get_node_type(classes.at(i)) == PLIST_STRING)
@@ -984,7 +988,7 @@ private:
         const std::optional<quint64> length = plistUnsigned(plist_dict_get_item(object, "NS.rangeval.length"));
         if (special != 4u || !location || !length)
             return {};
-        return QVariant::fromValue(ArchiveRange{*location, *length});
+        return QVariant::fromValue(ArchiveRange { *location, *length });
     }
 
     static QVariant decodeIndexSet(plist_t object)
@@ -998,7 +1002,7 @@ private:
             const std::optional<quint64> length = plistUnsigned(plist_dict_get_item(object, "NSLength"));
             if (!location || !length)
                 return {};
-            set.addRange({*location, *length});
+            set.addRange({ *location, *length });
         } else if (*count > 1) {
             plist_t packedNode = plist_dict_get_item(object, "NSRangeData");
             if (!packedNode || plist_get_node_type(packedNode) != PLIST_DATA)
@@ -1011,7 +1015,7 @@ private:
                 const std::optional<quint64> length = location ? readVarint(packed, position) : std::nullopt;
                 if (!length)
                     return {};
-                set.addRange({*location, *length});
+                set.addRange({ *location, *length });
             }
         }
         return QVariant::fromValue(set);
@@ -1051,7 +1055,7 @@ private:
         if (!image)
             return {};
         ImageSearchBudget budget;
-        for (const char *key : {"NSPNGRepresentation", "NSTIFFRepresentation"}) {
+        for (const char *key : { "NSPNGRepresentation", "NSTIFFRepresentation" }) {
             if (auto found = imageFrom(image->decodeObject(QString::fromLatin1(key)), 0, budget))
                 return *found;
         }

@@ -80,7 +80,7 @@ public:
     ArchiveIndexSet() = default;
     explicit ArchiveIndexSet(quint64 index) { addIndex(index); }
 
-    void addIndex(quint64 index) { addRange({index, 1}); }
+    void addIndex(quint64 index) { addRange({ index, 1 }); }
     void addRange(ArchiveRange range);
     bool contains(quint64 index) const;
     // The number of indexes (saturating at the largest quint64).

@@ -79,10 +79,10 @@ std::optional<ContentLine> parseLine(const QByteArray &line)
                     parameterValue.append(line.at(position++));
                 }
             }
-            result.parameters.append({parameterName, parameterValue});
+            result.parameters.append({ parameterName, parameterValue });
         } else {
             // vCard 2.1 writes bare values ("PHOTO;JPEG;BASE64:"): keep them as types.
-            result.parameters.append({QByteArray("TYPE"), parameterName});
+            result.parameters.append({ QByteArray("TYPE"), parameterName });
         }
     }
     if (position >= size || line.at(position) != ':')

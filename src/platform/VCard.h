@@ -9,13 +9,13 @@
 // text/x-vcard, .vcf files).
 struct VCardPerson
 {
-    QString firstName;     // N, given name
-    QString lastName;      // N, family name
+    QString firstName; // N, given name
+    QString lastName; // N, family name
     QString formattedName; // FN
-    QString organization;  // ORG, first component
-    QString uid;           // UID
-    QString abUid;         // X-ABUID, the unique id some address books write
-    QByteArray photo;      // PHOTO, decoded bytes (inline base64 or a data: URI only)
+    QString organization; // ORG, first component
+    QString uid; // UID
+    QString abUid; // X-ABUID, the unique id some address books write
+    QByteArray photo; // PHOTO, decoded bytes (inline base64 or a data: URI only)
 
     // X-ABUID when present, else UID: the id the card's address book knows the person by.
     QString uniqueId() const { return abUid.isEmpty() ? uid : abUid; }

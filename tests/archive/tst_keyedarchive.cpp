@@ -40,7 +40,11 @@ QImage sampleImage()
 class RawArchive
 {
 public:
-    RawArchive() : m_objects(plist_new_array()) { plist_array_append_item(m_objects, plist_new_string("$null")); }
+    RawArchive()
+        : m_objects(plist_new_array())
+    {
+        plist_array_append_item(m_objects, plist_new_string("$null"));
+    }
 
     quint64 add(plist_t node)
     {
@@ -125,9 +129,9 @@ void TestKeyedArchive::roundTrip_data()
     QTest::addColumn<QVariant>("value");
 
     ArchiveIndexSet several;
-    several.addRange({1, 3});
+    several.addRange({ 1, 3 });
     several.addIndex(300);
-    several.addRange({1ull << 40, 5});
+    several.addRange({ 1ull << 40, 5 });
 
     ArchivedObject inner(QStringLiteral("MPSearchCriterion"));
     inner.encodeObject(QStringLiteral("mp_sq_crit_name"), QStringLiteral("Description"));
@@ -137,7 +141,7 @@ void TestKeyedArchive::roundTrip_data()
     outer.encodeBool(QStringLiteral("mp_sq_wraps"), true);
     outer.encodeInt64(QStringLiteral("big"), -(1ll << 40));
     outer.encodeDouble(QStringLiteral("ratio"), 0.25);
-    outer.encodeObject(QStringLiteral("mp_sq_criteria"), QVariantList{QVariant::fromValue(inner)});
+    outer.encodeObject(QStringLiteral("mp_sq_criteria"), QVariantList { QVariant::fromValue(inner) });
 
     QTest::newRow("null") << QVariant();
     QTest::newRow("string") << QVariant(QStringLiteral("Grüße ☃ 😀"));
@@ -152,15 +156,16 @@ void TestKeyedArchive::roundTrip_data()
     QTest::newRow("date before 2001") << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59)));
     QTest::newRow("data") << QVariant(QByteArray("\0\x01\xff", 3));
     QTest::newRow("empty data") << QVariant(QByteArray(""));
-    QTest::newRow("array") << QVariant(QVariantList{1, QStringLiteral("a"), QVariantList{true}, QVariant()});
+    QTest::newRow("array") << QVariant(QVariantList { 1, QStringLiteral("a"), QVariantList { true }, QVariant() });
     QTest::newRow("empty array") << QVariant(QVariantList());
-    QTest::newRow("dictionary") << QVariant(QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QVariantList{}}});
-    QTest::newRow("range") << QVariant::fromValue(ArchiveRange{7, 12});
+    QTest::newRow("dictionary") << QVariant(
+        QVariantMap { { QStringLiteral("a"), 1 }, { QStringLiteral("b"), QVariantList {} } });
+    QTest::newRow("range") << QVariant::fromValue(ArchiveRange { 7, 12 });
     QTest::newRow("empty index set") << QVariant::fromValue(ArchiveIndexSet());
     QTest::newRow("one index") << QVariant::fromValue(ArchiveIndexSet(1));
     QTest::newRow("several ranges") << QVariant::fromValue(several);
     QTest::newRow("own objects") << QVariant::fromValue(outer);
-    QTest::newRow("same string twice") << QVariant(QVariantList{QStringLiteral("x"), QStringLiteral("x")});
+    QTest::newRow("same string twice") << QVariant(QVariantList { QStringLiteral("x"), QStringLiteral("x") });
 }
 
 void TestKeyedArchive::roundTrip()
@@ -173,7 +178,7 @@ void TestKeyedArchive::roundTrip()
 
 void TestKeyedArchive::roundTripColorAndImage()
 {
-    for (const QColor &color : {QColor::fromRgbF(1.0f, 0.56f, 0.53f, 1.0f), QColor(1, 2, 3, 4), QColor(Qt::white)}) {
+    for (const QColor &color : { QColor::fromRgbF(1.0f, 0.56f, 0.53f, 1.0f), QColor(1, 2, 3, 4), QColor(Qt::white) }) {
         const QVariant back = archivedAndRead(color);
         QCOMPARE(back.typeId(), QMetaType::QColor);
         QCOMPARE(back.value<QColor>().rgba64(), color.rgba64());
@@ -188,13 +193,14 @@ void TestKeyedArchive::inlineFieldsStayInline()
     ArchivedObject object(QStringLiteral("Filter"));
     object.encodeBool(QStringLiteral("plain"), true);
     object.encodeObject(QStringLiteral("number"), true);
-    const auto back = ArchivedObject::fromVariant(archivedAndRead(QVariant::fromValue(object)), QStringLiteral("Filter"));
+    const auto back
+        = ArchivedObject::fromVariant(archivedAndRead(QVariant::fromValue(object)), QStringLiteral("Filter"));
     QVERIFY(back);
     QVERIFY(back->isInline(QStringLiteral("plain")));
     QVERIFY(!back->isInline(QStringLiteral("number")));
     QVERIFY(back->decodeBool(QStringLiteral("plain")));
     QVERIFY(back->decodeBool(QStringLiteral("number")));
-    QCOMPARE(back->classChain(), (QStringList{QStringLiteral("Filter"), QStringLiteral("NSObject")}));
+    QCOMPARE(back->classChain(), (QStringList { QStringLiteral("Filter"), QStringLiteral("NSObject") }));
 }
 
 void TestKeyedArchive::typedDecodingAnswersAbsent()
@@ -204,7 +210,7 @@ void TestKeyedArchive::typedDecodingAnswersAbsent()
     object.encodeObject(QStringLiteral("real"), 3.9);
     object.encodeObject(QStringLiteral("huge"), qlonglong(1) << 40);
     object.encodeObject(QStringLiteral("nan"), std::numeric_limits<double>::quiet_NaN());
-    object.encodeObject(QStringLiteral("list"), QVariantList{1});
+    object.encodeObject(QStringLiteral("list"), QVariantList { 1 });
 
     QCOMPARE(object.decodeInt32(QStringLiteral("text")), 0);
     QCOMPARE(object.decodeInt32(QStringLiteral("missing")), 0);
@@ -227,7 +233,8 @@ void TestKeyedArchive::typedDecodingAnswersAbsent()
 void TestKeyedArchive::readsArchiveWrittenByPlistlib()
 {
     QString error;
-    const std::optional<QVariant> root = KeyedArchive::readFile(fixture(QStringLiteral("python_every_kind.plist")), &error);
+    const std::optional<QVariant> root
+        = KeyedArchive::readFile(fixture(QStringLiteral("python_every_kind.plist")), &error);
     QVERIFY2(root, qPrintable(error));
     const QVariantList items = KeyedArchive::toList(*root);
     QCOMPARE(items.size(), 18);
@@ -242,12 +249,12 @@ void TestKeyedArchive::readsArchiveWrittenByPlistlib()
     QCOMPARE(items.at(7).toDateTime(), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), QTimeZone::utc()));
     QCOMPARE(items.at(8).toByteArray(), QByteArray("\0\x01\x02\xff", 4));
     QCOMPARE(items.at(9).toByteArray(), QByteArray("abc"));
-    QCOMPARE(items.at(10).toMap(), (QVariantMap{{QStringLiteral("answer"), 41}}));
-    QCOMPARE(items.at(11).value<ArchiveRange>(), (ArchiveRange{3, 4}));
+    QCOMPARE(items.at(10).toMap(), (QVariantMap { { QStringLiteral("answer"), 41 } }));
+    QCOMPARE(items.at(11).value<ArchiveRange>(), (ArchiveRange { 3, 4 }));
     const ArchiveIndexSet single = items.at(12).value<ArchiveIndexSet>();
-    QCOMPARE(single.ranges(), (QList<ArchiveRange>{{5, 2}}));
+    QCOMPARE(single.ranges(), (QList<ArchiveRange> { { 5, 2 } }));
     const ArchiveIndexSet several = items.at(13).value<ArchiveIndexSet>();
-    QCOMPARE(several.ranges(), (QList<ArchiveRange>{{1, 1}, {300, 2}}));
+    QCOMPARE(several.ranges(), (QList<ArchiveRange> { { 1, 1 }, { 300, 2 } }));
     // Without an alpha component the colour is opaque.
     const QColor rgb = items.at(14).value<QColor>();
     QCOMPARE(rgb.rgba64(), QColor::fromRgbF(1.0f, 0.56f, 0.53f, 1.0f).rgba64());
@@ -272,20 +279,15 @@ void TestKeyedArchive::plistlibReadsOurArchive()
     customer.encodeObject(QStringLiteral("name"), QStringLiteral("Müller & Söhne"));
     customer.encodeInt32(QStringLiteral("customerID"), -3);
     customer.encodeObject(QStringLiteral("active"), false);
-    const QVariantList root{QStringLiteral("plain"),
-                            QVariant(qlonglong(1) << 40),
-                            QDateTime(QDate(2001, 1, 1), QTime(0, 1), QTimeZone::utc()),
-                            QVariantMap{{QStringLiteral("k"), 1.5}},
-                            QVariant::fromValue(ArchiveRange{2, 9}),
-                            QColor::fromRgbF(1.0f, 0.5f, 0.25f, 1.0f),
-                            QByteArray("\x01\x02", 2),
-                            QVariant(),
-                            QVariant::fromValue(customer)};
+    const QVariantList root { QStringLiteral("plain"), QVariant(qlonglong(1) << 40),
+        QDateTime(QDate(2001, 1, 1), QTime(0, 1), QTimeZone::utc()), QVariantMap { { QStringLiteral("k"), 1.5 } },
+        QVariant::fromValue(ArchiveRange { 2, 9 }), QColor::fromRgbF(1.0f, 0.5f, 0.25f, 1.0f),
+        QByteArray("\x01\x02", 2), QVariant(), QVariant::fromValue(customer) };
     const QString path = qvtest::homePath() + QStringLiteral("/ours.plist");
     QVERIFY(KeyedArchive::writeFile(path, root));
 
     QProcess process;
-    process.start(python, {fixture(QStringLiteral("read_archive.py")), path});
+    process.start(python, { fixture(QStringLiteral("read_archive.py")), path });
     QVERIFY(process.waitForFinished(30000));
     QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     const QJsonDocument json = QJsonDocument::fromJson(process.readAllStandardOutput());
@@ -295,7 +297,7 @@ void TestKeyedArchive::plistlibReadsOurArchive()
     QCOMPARE(items.at(1).toInteger(), qint64(1) << 40);
     QCOMPARE(items.at(2).toObject().value(QStringLiteral("NSDate")).toDouble(), 60.0);
     QCOMPARE(items.at(3).toObject().value(QStringLiteral("k")).toDouble(), 1.5);
-    QCOMPARE(items.at(4).toObject().value(QStringLiteral("NSRange")).toArray(), (QJsonArray{2, 9}));
+    QCOMPARE(items.at(4).toObject().value(QStringLiteral("NSRange")).toArray(), (QJsonArray { 2, 9 }));
     QCOMPARE(items.at(4).toObject().value(QStringLiteral("special")).toInt(), 4);
     QCOMPARE(items.at(5).toObject().value(QStringLiteral("NSColor")).toInt(), 1);
     QCOMPARE(items.at(5).toObject().value(QStringLiteral("NSRGB")).toString(), QStringLiteral("1 0.5 0.25 1\u0000"));
@@ -306,7 +308,7 @@ void TestKeyedArchive::plistlibReadsOurArchive()
     QCOMPARE(object.value(QStringLiteral("name")).toString(), QStringLiteral("Müller & Söhne"));
     QCOMPARE(object.value(QStringLiteral("customerID")).toInt(), -3);
     QCOMPARE(object.value(QStringLiteral("active")).toBool(true), false);
-    QCOMPARE(object.value(QStringLiteral("$inline")).toArray(), (QJsonArray{QStringLiteral("customerID")}));
+    QCOMPARE(object.value(QStringLiteral("$inline")).toArray(), (QJsonArray { QStringLiteral("customerID") }));
 }
 
 void TestKeyedArchive::damagedFilesFailCleanly_data()
@@ -379,7 +381,7 @@ void TestKeyedArchive::sharedAndDeepStructuresAreBounded()
         RawArchive raw;
         quint64 level = raw.add(plist_new_string("leaf"));
         for (int i = 0; i < 60; ++i)
-            level = raw.array({level, level});
+            level = raw.array({ level, level });
         QElapsedTimer timer;
         timer.start();
         const auto root = KeyedArchive::unarchive(raw.bytes(level));
@@ -400,7 +402,7 @@ void TestKeyedArchive::sharedAndDeepStructuresAreBounded()
         RawArchive raw;
         quint64 level = raw.add(plist_new_string("leaf"));
         for (int i = 0; i < 100000; ++i)
-            level = raw.array({level});
+            level = raw.array({ level });
         QString error;
         QVERIFY(!KeyedArchive::unarchive(raw.bytes(level), &error));
         QVERIFY(!error.isEmpty());
@@ -413,12 +415,16 @@ void TestKeyedArchive::indexSetKeepsDisjointRanges_data()
     QTest::addColumn<QList<ArchiveRange>>("expected");
 
     const quint64 max = std::numeric_limits<quint64>::max();
-    QTest::newRow("overlap") << QList<ArchiveRange>{{1, 3}, {2, 5}} << QList<ArchiveRange>{{1, 6}};
-    QTest::newRow("adjacent") << QList<ArchiveRange>{{5, 1}, {4, 1}, {6, 1}} << QList<ArchiveRange>{{4, 3}};
-    QTest::newRow("gap kept, sorted") << QList<ArchiveRange>{{10, 1}, {1, 1}} << QList<ArchiveRange>{{1, 1}, {10, 1}};
-    QTest::newRow("bridging") << QList<ArchiveRange>{{1, 1}, {5, 1}, {2, 3}} << QList<ArchiveRange>{{1, 5}};
-    QTest::newRow("empty range ignored") << QList<ArchiveRange>{{3, 0}} << QList<ArchiveRange>{};
-    QTest::newRow("clamped at the top") << QList<ArchiveRange>{{max - 1, 10}} << QList<ArchiveRange>{{max - 1, 1}};
+    QTest::newRow("overlap") << QList<ArchiveRange> { { 1, 3 }, { 2, 5 } } << QList<ArchiveRange> { { 1, 6 } };
+    QTest::newRow("adjacent") << QList<ArchiveRange> { { 5, 1 }, { 4, 1 }, { 6, 1 } }
+                              << QList<ArchiveRange> { { 4, 3 } };
+    QTest::newRow("gap kept, sorted") << QList<ArchiveRange> { { 10, 1 }, { 1, 1 } }
+                                      << QList<ArchiveRange> { { 1, 1 }, { 10, 1 } };
+    QTest::newRow("bridging") << QList<ArchiveRange> { { 1, 1 }, { 5, 1 }, { 2, 3 } }
+                              << QList<ArchiveRange> { { 1, 5 } };
+    QTest::newRow("empty range ignored") << QList<ArchiveRange> { { 3, 0 } } << QList<ArchiveRange> {};
+    QTest::newRow("clamped at the top") << QList<ArchiveRange> { { max - 1, 10 } }
+                                        << QList<ArchiveRange> { { max - 1, 1 } };
 }
 
 void TestKeyedArchive::indexSetKeepsDisjointRanges()

@@ -12,7 +12,8 @@ namespace {
 
 QString freshPath(const char *name)
 {
-    const QString path = qvtest::homePath() + QStringLiteral("/customers/") + QLatin1String(name) + QStringLiteral(".plist");
+    const QString path
+        = qvtest::homePath() + QStringLiteral("/customers/") + QLatin1String(name) + QStringLiteral(".plist");
     QFile::remove(path);
     return path;
 }
@@ -97,11 +98,12 @@ void TestCustomers::sortsCaseInsensitivelyAndNumerically_data()
 {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("numbers by value, case ignored") << QStringList{"Customer 10", "customer 2"}
-                                                     << QStringList{"customer 2", "Customer 10"};
-    QTest::newRow("letters") << QStringList{"beta", "Alpha", "gamma"} << QStringList{"Alpha", "beta", "gamma"};
-    QTest::newRow("digit runs") << QStringList{"Job 100", "Job 9", "Job 20"} << QStringList{"Job 9", "Job 20", "Job 100"};
-    QTest::newRow("accents") << QStringList{"Zeta", "Émile", "Eva"} << QStringList{"Émile", "Eva", "Zeta"};
+    QTest::newRow("numbers by value, case ignored")
+        << QStringList { "Customer 10", "customer 2" } << QStringList { "customer 2", "Customer 10" };
+    QTest::newRow("letters") << QStringList { "beta", "Alpha", "gamma" } << QStringList { "Alpha", "beta", "gamma" };
+    QTest::newRow("digit runs") << QStringList { "Job 100", "Job 9", "Job 20" }
+                                << QStringList { "Job 9", "Job 20", "Job 100" };
+    QTest::newRow("accents") << QStringList { "Zeta", "Émile", "Eva" } << QStringList { "Émile", "Eva", "Zeta" };
 }
 
 void TestCustomers::sortsCaseInsensitivelyAndNumerically()
@@ -202,7 +204,7 @@ void TestCustomers::deleteUndoRedoReassignsExactlyThoseProjects()
     QCOMPARE(first->customer(), acme);
     QCOMPARE(second->customer(), acme);
     QCOMPARE(none->customer(), -1);
-    QCOMPARE(names(storage), (QStringList{"Acme", "Other"}));
+    QCOMPARE(names(storage), (QStringList { "Acme", "Other" }));
     QCOMPARE(CustomerStorage(path).count(), 2);
     QCOMPARE(undo.redoText(), QStringLiteral("Delete customer"));
 
@@ -278,7 +280,7 @@ void TestCustomers::fileLayout()
     QVERIFY(object);
     const QStringList keys = object->keys();
     QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()),
-             (QSet<QString>{"id", "name", "visible", "color", "image", "ABid"}));
+        (QSet<QString> { "id", "name", "visible", "color", "image", "ABid" }));
     // Integers and booleans inline, the rest as objects; no image and no id as null.
     QVERIFY(object->isInline(QStringLiteral("id")));
     QVERIFY(object->isInline(QStringLiteral("visible")));
@@ -295,7 +297,8 @@ void TestCustomers::missingKeysReadAsZeroAndFalse()
     sparse.encodeObject(QStringLiteral("name"), QStringLiteral("Sparse"));
     ArchivedObject wrongClass(QStringLiteral("Project"));
     wrongClass.encodeObject(QStringLiteral("name"), QStringLiteral("not a customer"));
-    QVERIFY(KeyedArchive::writeFile(path, QVariantList{QVariant::fromValue(sparse), QVariant::fromValue(wrongClass), 5}));
+    QVERIFY(KeyedArchive::writeFile(
+        path, QVariantList { QVariant::fromValue(sparse), QVariant::fromValue(wrongClass), 5 }));
     CustomerStorage storage(path);
     QCOMPARE(storage.count(), 1);
     QCOMPARE(storage.customerWithIndex(0)->customerID(), 0);
@@ -351,7 +354,7 @@ void TestCustomers::checkBoxes()
     };
 
     storage.uncheckOthers(storage.customerWithID(b));
-    QCOMPARE(visibleIDs(), QList<int>{b});
+    QCOMPARE(visibleIDs(), QList<int> { b });
     QVERIFY(storage.hidesProjectsOfCustomer(a));
     QVERIFY(!storage.hidesProjectsOfCustomer(b));
     QVERIFY(!storage.hidesProjectsOfCustomer(-1));
@@ -360,13 +363,13 @@ void TestCustomers::checkBoxes()
     QCOMPARE(CustomerStorage(path).customerWithID(a)->visible(), false);
 
     storage.toggleVisible(storage.customerWithID(b));
-    QCOMPARE(visibleIDs(), QList<int>{});
+    QCOMPARE(visibleIDs(), QList<int> {});
     storage.checkOthers(storage.customerWithID(a));
-    QCOMPARE(visibleIDs(), (QList<int>{b, c}));
+    QCOMPARE(visibleIDs(), (QList<int> { b, c }));
     storage.checkAll();
-    QCOMPARE(visibleIDs(), (QList<int>{a, b, c}));
+    QCOMPARE(visibleIDs(), (QList<int> { a, b, c }));
     storage.checkNone();
-    QCOMPARE(visibleIDs(), QList<int>{});
+    QCOMPARE(visibleIDs(), QList<int> {});
     QCOMPARE(visibility.count(), 5);
 
     // Without a selection the "others" commands do nothing.
@@ -382,12 +385,36 @@ void TestCustomers::addressBookNames_data()
     QTest::addColumn<QString>("organization");
     QTest::addColumn<QString>("formatted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("first and last") << "Ann" << "Lee" << "Lee Ltd" << "Dr. Ann Lee" << "Ann Lee";
-    QTest::newRow("last only, no leading space") << "" << "Lee" << "" << "" << "Lee";
-    QTest::newRow("first only") << "Ann" << "" << "" << "" << "Ann";
-    QTest::newRow("organisation only") << "" << "" << "ACME Corp" << "ACME Corp" << "ACME Corp";
-    QTest::newRow("formatted name as last resort") << "" << "" << "" << "Only Formatted" << "Only Formatted";
-    QTest::newRow("nothing") << "" << "" << "" << "" << "";
+    QTest::newRow("first and last") << "Ann"
+                                    << "Lee"
+                                    << "Lee Ltd"
+                                    << "Dr. Ann Lee"
+                                    << "Ann Lee";
+    QTest::newRow("last only, no leading space") << ""
+                                                 << "Lee"
+                                                 << ""
+                                                 << ""
+                                                 << "Lee";
+    QTest::newRow("first only") << "Ann"
+                                << ""
+                                << ""
+                                << ""
+                                << "Ann";
+    QTest::newRow("organisation only") << ""
+                                       << ""
+                                       << "ACME Corp"
+                                       << "ACME Corp"
+                                       << "ACME Corp";
+    QTest::newRow("formatted name as last resort") << ""
+                                                   << ""
+                                                   << ""
+                                                   << "Only Formatted"
+                                                   << "Only Formatted";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << ""
+                             << "";
 }
 
 void TestCustomers::addressBookNames()
@@ -425,7 +452,7 @@ void TestCustomers::sameCardTwiceGivesTwoCustomers()
     const int second = storage.addCustomerFromABPerson(&people.first(), people.first().uniqueId());
     QVERIFY(first != second);
     QCOMPARE(undo.undoText(), QStringLiteral("Create customer"));
-    for (const int id : {first, second}) {
+    for (const int id : { first, second }) {
         const Customer *customer = storage.customerWithID(id);
         QCOMPARE(customer->name(), QStringLiteral("Ann Lee"));
         QCOMPARE(customer->ABid(), QStringLiteral("8E3C6A2F-1111-4F0B-9C3E-7A1D2B3C4D5E:ABPerson"));
@@ -444,11 +471,11 @@ void TestCustomers::editingKeepsThePositionUntilTheNextAddition()
     const int id = alpha->customerID();
     storage.editCustomer(alpha, QStringLiteral("Zulu"), Qt::black, QImage());
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(names(storage), (QStringList{"Zulu", "Beta"}));
+    QCOMPARE(names(storage), (QStringList { "Zulu", "Beta" }));
     QCOMPARE(alpha->customerID(), id);
     QVERIFY(alpha->visible());
     storage.addCustomer(customerNamed(QStringLiteral("Gamma")));
-    QCOMPARE(names(storage), (QStringList{"Beta", "Gamma", "Zulu"}));
+    QCOMPARE(names(storage), (QStringList { "Beta", "Gamma", "Zulu" }));
 }
 
 QV_TEST_MAIN(TestCustomers)

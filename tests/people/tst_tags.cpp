@@ -36,25 +36,25 @@ void TestTags::sheetsAddTagsAndTheFileKeepsThem()
         storage.learnFromField(TagStorage::Field::ProjectSheet, QStringLiteral("home,work"));
         storage.learnFromField(TagStorage::Field::EntrySheet, QStringLiteral("work,travel"));
         storage.learnFromField(TagStorage::Field::FlatFeeSheet, QStringLiteral("Work"));
-        QCOMPARE(storage.tags(), (QStringList{"home", "work", "travel", "Work"}));
+        QCOMPARE(storage.tags(), (QStringList { "home", "work", "travel", "Work" }));
         QCOMPARE(changed.count(), 3);
     }
     // The file is a keyed archive whose root is the array of strings.
     QCOMPARE(KeyedArchive::readFile(path).value_or(QVariant()).toList(),
-             (QVariantList{"home", "work", "travel", "Work"}));
-    QCOMPARE(TagStorage(path).tags(), (QStringList{"home", "work", "travel", "Work"}));
+        (QVariantList { "home", "work", "travel", "Work" }));
+    QCOMPARE(TagStorage(path).tags(), (QStringList { "home", "work", "travel", "Work" }));
 }
 
 void TestTags::completion_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("prefix, case-sensitive") << "wo" << QStringList{"work", "workshop"};
-    QTest::newRow("upper case") << "W" << QStringList{"Wood"};
-    QTest::newRow("whole tag") << "work" << QStringList{"work", "workshop"};
-    QTest::newRow("nothing typed") << "" << QStringList{"work", "home", "workshop", "Wood", " work"};
-    QTest::newRow("no match") << "x" << QStringList{};
-    QTest::newRow("leading space is part of the tag") << " " << QStringList{" work"};
+    QTest::newRow("prefix, case-sensitive") << "wo" << QStringList { "work", "workshop" };
+    QTest::newRow("upper case") << "W" << QStringList { "Wood" };
+    QTest::newRow("whole tag") << "work" << QStringList { "work", "workshop" };
+    QTest::newRow("nothing typed") << "" << QStringList { "work", "home", "workshop", "Wood", " work" };
+    QTest::newRow("no match") << "x" << QStringList {};
+    QTest::newRow("leading space is part of the tag") << " " << QStringList { " work" };
 }
 
 void TestTags::completion()
@@ -62,7 +62,7 @@ void TestTags::completion()
     QFETCH(QString, typed);
     QFETCH(QStringList, expected);
     TagStorage storage(freshPath("complete"));
-    storage.addTagsFromArray({"work", "home", "workshop", "Wood", " work"});
+    storage.addTagsFromArray({ "work", "home", "workshop", "Wood", " work" });
     QCOMPARE(storage.completionsForSubstring(typed), expected);
 }
 
@@ -76,19 +76,19 @@ void TestTags::editorReplacesTheSet()
 
     // Removing a token in the editor removes the tag from the set and from the file.
     storage.learnFromField(TagStorage::Field::TagsEditor, QStringLiteral("home,travel"));
-    QCOMPARE(storage.tags(), (QStringList{"home", "travel"}));
-    QCOMPARE(TagStorage(path).tags(), (QStringList{"home", "travel"}));
+    QCOMPARE(storage.tags(), (QStringList { "home", "travel" }));
+    QCOMPARE(TagStorage(path).tags(), (QStringList { "home", "travel" }));
 
     // Ending an edit with no panel visible learns the empty tag.
     storage.learnFromField(TagStorage::Field::None, QStringLiteral("ignored"));
-    QCOMPARE(storage.tags(), (QStringList{"home", "travel", ""}));
+    QCOMPARE(storage.tags(), (QStringList { "home", "travel", "" }));
 }
 
 void TestTags::splittingKeepsEveryPiece()
 {
-    QCOMPARE(TagStorage::splitTags(QStringLiteral("a,,b, c")), (QStringList{"a", "", "b", " c"}));
-    QCOMPARE(TagStorage::splitTags(QString()), QStringList{QString()});
-    QCOMPARE(TagStorage::joinTags({"a", "", "b"}), QStringLiteral("a,,b"));
+    QCOMPARE(TagStorage::splitTags(QStringLiteral("a,,b, c")), (QStringList { "a", "", "b", " c" }));
+    QCOMPARE(TagStorage::splitTags(QString()), QStringList { QString() });
+    QCOMPARE(TagStorage::joinTags({ "a", "", "b" }), QStringLiteral("a,,b"));
 }
 
 void TestTags::missingOrDamagedFile()
@@ -106,8 +106,8 @@ void TestTags::missingOrDamagedFile()
 
     // Non-strings and repeats in a file written elsewhere are skipped.
     const QString mixed = freshPath("mixed");
-    QVERIFY(KeyedArchive::writeFile(mixed, QVariantList{"a", 5, "b", "a", QVariant()}));
-    QCOMPARE(TagStorage(mixed).tags(), (QStringList{"a", "b"}));
+    QVERIFY(KeyedArchive::writeFile(mixed, QVariantList { "a", 5, "b", "a", QVariant() }));
+    QCOMPARE(TagStorage(mixed).tags(), (QStringList { "a", "b" }));
 }
 
 QV_TEST_MAIN(TestTags)

@@ -77,16 +77,25 @@ void TestVCard::lines_data()
     QTest::addColumn<QString>("lastName");
     QTest::addColumn<QString>("firstName");
 
-    QTest::newRow("CRLF") << QByteArray("BEGIN:VCARD\r\nN:Lee;Ann\r\nEND:VCARD\r\n") << "Lee" << "Ann";
-    QTest::newRow("LF, no final newline") << QByteArray("BEGIN:VCARD\nN:Lee;Ann\nEND:VCARD") << "Lee" << "Ann";
-    QTest::newRow("folded with a space") << QByteArray("BEGIN:VCARD\r\nN:Le\r\n e;An\r\n n\r\nEND:VCARD\r\n") << "Lee" << "Ann";
-    QTest::newRow("folded with a tab") << QByteArray("BEGIN:VCARD\nN:Lee;\n\tAnn\nEND:VCARD\n") << "Lee" << "Ann";
-    QTest::newRow("escapes") << QByteArray("BEGIN:VCARD\nN:a\\\\b\\nc;x\\,y\nEND:VCARD\n") << "a\\b\nc" << "x,y";
-    QTest::newRow("trailing backslash") << QByteArray("BEGIN:VCARD\nN:Lee;Ann\\\nEND:VCARD\n") << "Lee" << "Ann\\";
-    QTest::newRow("UTF-8") << QByteArray("BEGIN:VCARD\nN:M\xc3\xbcller;J\xc3\xb6rg\nEND:VCARD\n") << "Müller" << "Jörg";
-    QTest::newRow("name with parameters") << QByteArray("BEGIN:VCARD\nN;CHARSET=UTF-8;X-A=\"b;c:d\":Lee;Ann\nEND:VCARD\n")
-                                          << "Lee" << "Ann";
-    QTest::newRow("only family name") << QByteArray("BEGIN:VCARD\nN:Lee\nEND:VCARD\n") << "Lee" << "";
+    QTest::newRow("CRLF") << QByteArray("BEGIN:VCARD\r\nN:Lee;Ann\r\nEND:VCARD\r\n") << "Lee"
+                          << "Ann";
+    QTest::newRow("LF, no final newline") << QByteArray("BEGIN:VCARD\nN:Lee;Ann\nEND:VCARD") << "Lee"
+                                          << "Ann";
+    QTest::newRow("folded with a space") << QByteArray("BEGIN:VCARD\r\nN:Le\r\n e;An\r\n n\r\nEND:VCARD\r\n") << "Lee"
+                                         << "Ann";
+    QTest::newRow("folded with a tab") << QByteArray("BEGIN:VCARD\nN:Lee;\n\tAnn\nEND:VCARD\n") << "Lee"
+                                       << "Ann";
+    QTest::newRow("escapes") << QByteArray("BEGIN:VCARD\nN:a\\\\b\\nc;x\\,y\nEND:VCARD\n") << "a\\b\nc"
+                             << "x,y";
+    QTest::newRow("trailing backslash") << QByteArray("BEGIN:VCARD\nN:Lee;Ann\\\nEND:VCARD\n") << "Lee"
+                                        << "Ann\\";
+    QTest::newRow("UTF-8") << QByteArray("BEGIN:VCARD\nN:M\xc3\xbcller;J\xc3\xb6rg\nEND:VCARD\n") << "Müller"
+                           << "Jörg";
+    QTest::newRow("name with parameters")
+        << QByteArray("BEGIN:VCARD\nN;CHARSET=UTF-8;X-A=\"b;c:d\":Lee;Ann\nEND:VCARD\n") << "Lee"
+        << "Ann";
+    QTest::newRow("only family name") << QByteArray("BEGIN:VCARD\nN:Lee\nEND:VCARD\n") << "Lee"
+                                      << "";
 }
 
 void TestVCard::lines()
@@ -115,7 +124,7 @@ void TestVCard::damagedCards()
     QVERIFY(VCard::parse(QByteArray()).isEmpty());
     QVERIFY(VCard::parse("END:VCARD\nN:x;y\n").isEmpty());
     QCOMPARE(VCard::parse("BEGIN:VCARD\nN:a;b\nBEGIN:VCARD\nN:inner;agent\nEND:VCARD\nEND:VCARD\n").first().lastName,
-             QStringLiteral("a"));
+        QStringLiteral("a"));
 }
 
 void TestVCard::bounds()
