@@ -911,7 +911,7 @@ private:
             if (name == QLatin1String("NSIndexSet") || name == QLatin1String("NSMutableIndexSet"))
                 return decodeIndexSet(object);
             if (name == QLatin1String("NSColor"))
-                return decodeColor(object);
+                return decodeColor(object, depth);
             if (name == QLatin1String("NSImage"))
                 return decodeImage(object, depth);
         }
@@ -1021,7 +1021,7 @@ private:
         return QVariant::fromValue(set);
     }
 
-    static QVariant decodeColor(plist_t object)
+    QVariant decodeColor(plist_t object, int depth)
     {
         const std::optional<quint64> space = plistUnsigned(plist_dict_get_item(object, "NSColorSpace"));
         if (!space)
@@ -1043,6 +1043,11 @@ private:
             if (!c)
                 return {};
             return QColor::fromRgbF(float(c->at(0)), float(c->at(0)), float(c->at(0)), float(c->at(1)));
+        }
+        // A named (catalog) colour carries its RGB equivalent under "NSColor".
+        if (*space == 6) {
+            const QVariant fallback = decodeReference(plist_dict_get_item(object, "NSColor"), depth + 1);
+            return fallback.typeId() == QMetaType::QColor ? fallback : QVariant();
         }
         return {};
     }

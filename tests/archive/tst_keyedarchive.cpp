@@ -237,7 +237,7 @@ void TestKeyedArchive::readsArchiveWrittenByPlistlib()
         = KeyedArchive::readFile(fixture(QStringLiteral("python_every_kind.plist")), &error);
     QVERIFY2(root, qPrintable(error));
     const QVariantList items = KeyedArchive::toList(*root);
-    QCOMPARE(items.size(), 18);
+    QCOMPARE(items.size(), 19);
 
     QCOMPARE(items.at(0), QVariant(QStringLiteral("h\u00e9llo \u2603")));
     QCOMPARE(items.at(1), QVariant(QStringLiteral("mutable")));
@@ -267,6 +267,8 @@ void TestKeyedArchive::readsArchiveWrittenByPlistlib()
     QVERIFY(customer->isInline(QStringLiteral("customerID")));
     QVERIFY(customer->decodeBool(QStringLiteral("checked")));
     QVERIFY(!items.at(17).isValid());
+    // A catalog colour reads as the RGB colour it carries.
+    QCOMPARE(items.at(18).value<QColor>().rgba64(), QColor::fromRgbF(0.0f, 0.0f, 1.0f, 0.5f).rgba64());
 }
 
 void TestKeyedArchive::plistlibReadsOurArchive()

@@ -72,6 +72,9 @@ def every_kind():
     items.append(a.obj(("NSColor", "NSObject"), NSColorSpace=3, NSWhite=b"0.5 0.25\x00"))
     items.append(a.obj(("Customer", "NSObject"), name=a.add("ACME"), customerID=7, checked=True))
     items.append(UID(0))
+    rgb = a.obj(("NSColor", "NSObject"), NSColorSpace=2, NSRGB=b"0 0 1 0.5\x00")
+    items.append(a.obj(("NSColor", "NSObject"), NSColorSpace=6, NSCatalogName=a.add("System"),
+                       NSColorName=a.add("controlColor"), NSColor=rgb))
     return a.bytes(a.array(items))
 
 
