@@ -29,15 +29,19 @@
 //   ArchiveIndexSet         NSIndexSet {"NSRangeCount"; one range: "NSLocation", "NSLength";
 //                           several: "NSRangeData", location/length pairs as unsigned LEB128 varints}
 //   QColor                  NSColor {"NSColorSpace": 1 (calibrated RGB), "NSRGB": "r g b a" + NUL};
-//                           colour spaces 2 (device RGB) and 3/4 (white, "NSWhite") read as well
+//                           colour spaces 2 (device RGB), 3/4 (white, "NSWhite") and 6 (a named
+//                           colour, through the RGB colour under "NSColor") read as well
 //   QImage                  NSImage {"NSPNGRepresentation": PNG data}; on reading, any embedded
 //                           PNG or TIFF data that Qt can decode ("NSTIFFRepresentation", "NSReps")
 //   ArchivedObject          an object of our own class (Customer, Filter, MPSearchQuery, ...)
 //
-// Reading decoded integers gives int when the value fits 32 bits, qlonglong otherwise. Reading never
-// crashes on damaged input: a damaged file, a wrong root, a UID out of range or a huge count fails the
-// whole read; a value of the wrong kind under a key answers "absent"; a reference cycle decodes the
-// repeated reference as null.
+// Strings are written as UTF-8 through libplist, which stops at a NUL character, so a NUL and what
+// follows it are lost on writing. Decoded integers are int when they fit 32 bits, qlonglong
+// otherwise.
+//
+// Reading never crashes on damaged input: a damaged file, a wrong root, a UID out of range or a huge
+// count fails the whole read; a value of the wrong kind under a key answers "absent"; a reference
+// cycle decodes the repeated reference as null.
 //
 // Usage:
 //
