@@ -43,7 +43,7 @@ ArchivedObject Customer::archived() const
     object.encodeObject(nameKey, m_name);
     object.encodeBool(visibleKey, m_visible);
     object.encodeObject(colorKey, m_color);
-    object.encodeObject(imageKey, m_image.isNull() ? QVariant() : QVariant(m_image));
+    object.encodeObject(imageKey, m_image.isNull() ? m_undecodedImage : QVariant(m_image));
     object.encodeObject(abIdKey, m_abId.isEmpty() ? QVariant() : QVariant(m_abId));
     return object;
 }
@@ -59,7 +59,10 @@ std::optional<Customer> Customer::fromArchived(const ArchivedObject &object)
     const QVariant color = object.decodeObject(colorKey);
     customer.m_color = color.typeId() == QMetaType::QColor ? color.value<QColor>() : QColor();
     const QVariant image = object.decodeObject(imageKey);
-    customer.m_image = image.typeId() == QMetaType::QImage ? image.value<QImage>() : QImage();
+    if (image.typeId() == QMetaType::QImage)
+        customer.m_image = image.value<QImage>();
+    else if (ArchivedObject::fromVariant(image, QStringLiteral("NSImage")))
+        customer.m_undecodedImage = image;
     customer.m_abId = object.decodeString(abIdKey).value_or(QString());
     return customer;
 }

@@ -27,7 +27,12 @@ public:
     void setColor(const QColor &color) { m_color = color; }
     // A null image means none.
     QImage customerImage() const { return m_image; }
-    void setCustomerImage(const QImage &image) { m_image = image; }
+    // Setting a picture (or none) drops a stored picture this build could not decode.
+    void setCustomerImage(const QImage &image)
+    {
+        m_image = image;
+        m_undecodedImage = {};
+    }
     // The unique id of the address-book person the customer came from; empty means none.
     QString ABid() const { return m_abId; }
     void setABid(const QString &abId) { m_abId = abId; }
@@ -48,5 +53,8 @@ private:
     bool m_visible = true;
     QColor m_color;
     QImage m_image;
+    // A picture from the file that Qt cannot decode (a TIFF without the TIFF plugin), written back
+    // unchanged so saving the list does not lose it.
+    QVariant m_undecodedImage;
     QString m_abId;
 };

@@ -1066,7 +1066,8 @@ private:
         }
         if (auto found = imageFrom(fields, 0, budget))
             return *found;
-        return {};
+        // Kept as it came, so a picture this build cannot decode survives a rewrite of the file.
+        return fields;
     }
 
     QVariant decodeOwnObject(plist_t object, const QStringList &chain, int depth)

@@ -32,7 +32,10 @@
 //                           colour spaces 2 (device RGB), 3/4 (white, "NSWhite") and 6 (a named
 //                           colour, through the RGB colour under "NSColor") read as well
 //   QImage                  NSImage {"NSPNGRepresentation": PNG data}; on reading, any embedded
-//                           PNG or TIFF data that Qt can decode ("NSTIFFRepresentation", "NSReps")
+//                           PNG or TIFF data that Qt can decode ("NSTIFFRepresentation", "NSReps").
+//                           An image whose pixels cannot be decoded here (TIFF needs Qt's TIFF
+//                           plugin) reads as an ArchivedObject of class "NSImage" with its fields,
+//                           which writes back in the same layout.
 //   ArchivedObject          an object of our own class (Customer, Filter, MPSearchQuery, ...)
 //
 // Strings are written as UTF-8 through libplist, which stops at a NUL character, so a NUL and what

@@ -84,6 +84,7 @@ private slots:
     void undoCreationRemovesTheCustomer();
     void fileKeepsEveryField();
     void fileLayout();
+    void readsTheEarlierProgramsFile();
     void missingKeysReadAsZeroAndFalse();
     void missingOrDamagedFile();
     void failedSaveIsLogged();
@@ -288,6 +289,52 @@ void TestCustomers::fileLayout()
     QCOMPARE(object->decodeObject(QStringLiteral("color")).typeId(), QMetaType::QColor);
     QVERIFY(!object->decodeObject(QStringLiteral("image")).isValid());
     QVERIFY(!object->decodeObject(QStringLiteral("ABid")).isValid());
+}
+
+void TestCustomers::readsTheEarlierProgramsFile()
+{
+    const QString path = freshPath("platform");
+    QVERIFY(QFile::copy(QStringLiteral(QV_TEST_DATA "/people/customers_platform.plist"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        CustomerStorage storage(path);
+        QCOMPARE(names(storage), (QStringList { "acme", "Zeta Werke" }));
+        QCOMPARE(storage.lastCustomerID(), 5);
+        const Customer *zeta = storage.customerWithID(3);
+        QVERIFY(zeta->visible());
+        QCOMPARE(zeta->ABid(), QStringLiteral("8E3C6A2F:ABPerson"));
+        QCOMPARE(zeta->color().rgba64(), QColor::fromRgbF(1.0f, 0.56f, 0.53f, 1.0f).rgba64());
+        QVERIFY(!storage.customerWithID(5)->visible());
+        QVERIFY(storage.customerWithID(5)->ABid().isEmpty());
+        // Saving rewrites the whole list.
+        storage.addCustomer(customerNamed(QStringLiteral("New")));
+    }
+    // The TIFF picture (no TIFF support in this build) is written back as it was read.
+    const QVariantList root = KeyedArchive::readFile(path).value_or(QVariant()).toList();
+    QCOMPARE(root.size(), 3);
+    QFile original(QStringLiteral(QV_TEST_DATA "/archive/green.tiff"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray tiff = original.readAll();
+    bool found = false;
+    for (const QVariant &item : root) {
+        const auto customer = ArchivedObject::fromVariant(item, QStringLiteral("Customer"));
+        if (customer->decodeInt32(QStringLiteral("id")) != 3)
+            continue;
+        const QVariant image = customer->decodeObject(QStringLiteral("image"));
+        if (image.typeId() == QMetaType::QImage) {
+            found = true; // a build with TIFF support decoded it
+            break;
+        }
+        const auto archived = ArchivedObject::fromVariant(image, QStringLiteral("NSImage"));
+        QVERIFY(archived);
+        const QVariantList reps = archived->decodeArray(QStringLiteral("NSReps")).value_or(QVariantList());
+        QCOMPARE(reps.size(), 1);
+        const auto rep = ArchivedObject::fromVariant(reps.first().toList().value(1));
+        QVERIFY(rep);
+        QCOMPARE(rep->decodeObject(QStringLiteral("NSTIFFRepresentation")).toByteArray(), tiff);
+        found = true;
+    }
+    QVERIFY(found);
 }
 
 void TestCustomers::missingKeysReadAsZeroAndFalse()

@@ -140,7 +140,26 @@ def damaged():
     return files
 
 
+def platform_customers(tiff):
+    """A customers file in the layout the earlier program wrote: the picture as TIFF inside NSReps."""
+    a = Archive()
+    color = a.obj(("NSColor", "NSObject"), NSColorSpace=1, NSRGB=b"1 0.56 0.53\x00")
+    data = a.obj(("NSMutableData", "NSData", "NSObject"), **{"NS.data": tiff})
+    rep = a.obj(("NSBitmapImageRep", "NSImageRep", "NSObject"), NSTIFFRepresentation=data)
+    reps = a.array([a.array([a.add(0), rep])])
+    image = a.obj(("NSImage", "NSObject"), NSReps=reps, NSImageFlags=12648448)
+    first = a.obj(("Customer", "NSObject"), id=3, name=a.add("Zeta Werke"), visible=True, color=color,
+                  image=image, ABid=a.add("8E3C6A2F:ABPerson"))
+    second = a.obj(("Customer", "NSObject"), id=5, name=a.add("acme"), visible=False, color=color,
+                   image=UID(0), ABid=UID(0))
+    return a.bytes(a.array([first, second]))
+
+
 if __name__ == "__main__":
+    with open("green.tiff", "rb") as f:
+        tiff = f.read()
+    with open("../people/customers_platform.plist", "wb") as f:
+        f.write(platform_customers(tiff))
     with open("python_every_kind.plist", "wb") as f:
         f.write(every_kind())
     for name, data in damaged().items():
