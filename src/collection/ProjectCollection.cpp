@@ -283,7 +283,7 @@ void ProjectCollection::setProjectEntriesChecked(Project *project, bool checked)
         entry->setChecked(checked);
         emit entryChanged(entry);
     }
-    updateVisibleProjects();
+    refreshVisibility(project);
     emit projectChanged(project);
     emit detailsUpdateRequested();
     setDataChanged(true);
@@ -294,7 +294,7 @@ void ProjectCollection::recordChanged(EntryBase *entry)
     if (!entry)
         return;
     emit entryChanged(entry);
-    updateVisibleProjects();
+    refreshVisibility(entry->parent());
     if (Project *project = entry->parent())
         emit projectChanged(project);
     emit detailsUpdateRequested();
@@ -512,7 +512,7 @@ void ProjectCollection::sortEntriesOfProject(Project *project)
         return;
     project->sortEntries(EntryOrdering::orderFor(m_sortingColumn, m_ascending));
     // The filtered lists keep the list order, so they follow the new one.
-    updateVisibleProjects();
+    refreshVisibility(project);
     emit entriesChanged(project);
 }
 
@@ -567,47 +567,102 @@ void ProjectCollection::updateVisibleProjects()
     emit visibilityChanged();
 }
 
-void ProjectCollection::computeVisibility()
+QList<Project *> ProjectCollection::computeVisibleProjectList() const
 {
-    m_visibleProjects.clear();
-    m_filteredEntries.clear();
-    m_shownEntries.clear();
+    QList<Project *> visible;
     for (const auto &project : m_projects) {
         if (!isHiddenByCustomer(project.get()))
-            m_visibleProjects.append(project.get());
+            visible.append(project.get());
     }
     if (const MPSearchQuery *query = m_currentFilter ? m_currentFilter->projectQuery() : nullptr)
-        m_visibleProjects = query->findAllMatchingObjectsIn(m_visibleProjects);
+        visible = query->findAllMatchingObjectsIn(visible);
+    return visible;
+}
+
+void ProjectCollection::computeVisibility()
+{
+    m_filteredEntries.clear();
+    m_shownEntries.clear();
+    m_visibleProjects = computeVisibleProjectList();
     m_visibleSet = QSet<const Project *>(m_visibleProjects.cbegin(), m_visibleProjects.cend());
+    m_passContext = MPMatchContext::current();
     if (!isFiltering())
         return;
     for (Project *project : std::as_const(m_visibleProjects)) {
-        QList<EntryBase *> shown = filterEntries(project->entries());
+        QList<EntryBase *> shown = filterEntries(project->entries(), m_passContext);
         for (const EntryBase *entry : std::as_const(shown))
             m_shownEntries.insert(entry);
         m_filteredEntries.insert(project, std::move(shown));
     }
 }
 
-template<typename Range>
-QList<EntryBase *> ProjectCollection::filterEntries(const Range &entries) const
+void ProjectCollection::refreshVisibility(const Project *changed)
 {
-    QList<EntryBase *> result;
-    const MPSearchQuery *entryQuery = m_currentFilter ? m_currentFilter->entryQuery() : nullptr;
-    if (entryQuery) {
-        result = entryQuery->findAllMatchingObjectsIn(entries);
-    } else {
-        for (const auto &entry : entries)
-            result.append(std::to_address(entry));
+    // The entries of the other projects are as the last pass left them, unless the day has turned
+    // since (date filters such as "is today" would answer differently now).
+    const MPMatchContext context = MPMatchContext::current();
+    if (!isFiltering() || context.today != m_passContext.today
+        || context.firstDayOfWeek != m_passContext.firstDayOfWeek) {
+        updateVisibleProjects();
+        return;
     }
-    if (!m_searchText.isEmpty())
-        result = m_searchQuery->findAllMatchingObjectsIn(result);
+    m_visibleProjects = computeVisibleProjectList();
+    QHash<const Project *, QList<EntryBase *>> filtered;
+    filtered.reserve(m_visibleProjects.size());
+    QList<const Project *> computed;
+    for (Project *project : std::as_const(m_visibleProjects)) {
+        auto kept = m_filteredEntries.find(project);
+        if (project != changed && kept != m_filteredEntries.end()) {
+            filtered.insert(project, std::move(kept.value()));
+            m_filteredEntries.erase(kept);
+            continue;
+        }
+        filtered.insert(project, filterEntries(project->entries(), context));
+        computed.append(project);
+    }
+    // What is left in the old table belongs to projects that changed or left the list.
+    for (auto it = m_filteredEntries.cbegin(); it != m_filteredEntries.cend(); ++it) {
+        for (const EntryBase *entry : it.value())
+            m_shownEntries.remove(entry);
+    }
+    for (const Project *project : std::as_const(computed)) {
+        for (const EntryBase *entry : std::as_const(filtered[project]))
+            m_shownEntries.insert(entry);
+    }
+    m_filteredEntries = std::move(filtered);
+    m_visibleSet = QSet<const Project *>(m_visibleProjects.cbegin(), m_visibleProjects.cend());
+    emit visibilityChanged();
+}
+
+template<typename Range>
+QList<EntryBase *> ProjectCollection::filterEntries(const Range &entries, const MPMatchContext &context) const
+{
+    const MPSearchQuery *entryQuery = m_currentFilter ? m_currentFilter->entryQuery() : nullptr;
+    const bool searching = !m_searchText.isEmpty();
+    QList<EntryBase *> result;
+    // A query that stops at its first match keeps that meaning: it runs over the list as a whole.
+    if (entryQuery && entryQuery->searchMode() != MPSearchQuery::allMatchesMode) {
+        result = entryQuery->findAllMatchingObjectsIn(entries);
+        return searching ? m_searchQuery->findAllMatchingObjectsIn(result) : result;
+    }
+    // A query without criteria finds nothing.
+    if (entryQuery && entryQuery->criteriaCount() == 0)
+        return result;
+    // One pass over the entries with both tests, rather than a list per query.
+    for (const auto &item : entries) {
+        EntryBase *entry = std::to_address(item);
+        if (entryQuery && !entryQuery->queryMatchesObject(entry, context))
+            continue;
+        if (searching && !m_searchQuery->queryMatchesObject(entry, context))
+            continue;
+        result.append(entry);
+    }
     return result;
 }
 
 QList<EntryBase *> ProjectCollection::filterEntriesArray(const QList<EntryBase *> &entries) const
 {
-    return filterEntries(entries);
+    return filterEntries(entries, MPMatchContext::current());
 }
 
 bool ProjectCollection::isProjectFiltered(const Project *project) const
@@ -682,7 +737,7 @@ void ProjectCollection::insertProjectAt(std::unique_ptr<Project> project, int in
     adopt(added);
     m_projects.insert(m_projects.begin() + index, std::move(project));
     emit projectAdded(added, index);
-    updateVisibleProjects();
+    refreshVisibility(added);
     emit detailsUpdateRequested();
     noteWorkingEntries();
     setDataChanged(true);
@@ -693,7 +748,7 @@ std::unique_ptr<Project> ProjectCollection::takeProjectAt(int index)
     std::unique_ptr<Project> project = std::move(m_projects[std::size_t(index)]);
     m_projects.erase(m_projects.begin() + index);
     emit projectRemoved(project.get(), index);
-    updateVisibleProjects();
+    refreshVisibility(project.get());
     emit detailsUpdateRequested();
     noteWorkingEntries();
     setDataChanged(true);
@@ -710,7 +765,7 @@ void ProjectCollection::moveProjectInList(int from, int to)
     else
         std::rotate(first + to, first + from, first + from + 1);
     emit projectMoved(m_projects[std::size_t(to)].get(), from, to);
-    updateVisibleProjects();
+    refreshVisibility(nullptr);
     emit detailsUpdateRequested();
     setDataChanged(true);
 }
@@ -719,7 +774,7 @@ void ProjectCollection::afterEntriesChanged(Project *project, bool sort)
 {
     if (sort && EntryOrdering::isSortableColumn(m_sortingColumn))
         project->sortEntries(EntryOrdering::orderFor(m_sortingColumn, m_ascending));
-    updateVisibleProjects();
+    refreshVisibility(project);
     emit entriesChanged(project);
     emit projectChanged(project);
     emit detailsUpdateRequested();
@@ -735,7 +790,7 @@ void ProjectCollection::afterRecordChanged(EntryBase *entry)
 void ProjectCollection::afterProjectChanged(Project *project)
 {
     emit projectChanged(project);
-    updateVisibleProjects();
+    refreshVisibility(project);
     emit detailsUpdateRequested();
     setDataChanged(true);
 }

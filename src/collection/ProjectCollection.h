@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EntryFilterQuestion.h"
+#include "filters/MPMatchContext.h"
 #include "people/CustomerStorage.h"
 
 #include <QHash>
@@ -229,8 +230,12 @@ private:
     void adopt(Project *project);
     void noteWorkingEntries();
     void computeVisibility();
+    QList<Project *> computeVisibleProjectList() const;
+    // After one project's entries or values changed (nullptr: only the order of the projects):
+    // that project's entries are filtered again, the others keep what the last pass found.
+    void refreshVisibility(const Project *changed);
     template<typename Range>
-    QList<EntryBase *> filterEntries(const Range &entries) const;
+    QList<EntryBase *> filterEntries(const Range &entries, const MPMatchContext &context) const;
 
     bool isHiddenByCustomer(const Project *project) const;
     void pushCommand(std::unique_ptr<class QUndoCommand> command);
@@ -253,5 +258,7 @@ private:
     QString m_sortingColumn;
     bool m_ascending = true;
     int m_lastWorkingCount = 0;
+    // The day and week start the last full pass saw.
+    MPMatchContext m_passContext;
     QUndoStack m_undoStack;
 };

@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 // "F dd.MM.yyyy HH:mm-HH:mm" finished, "R dd.MM.yyyy HH:mm" running, "P dd.MM.yyyy minutes" plain,
@@ -438,6 +440,60 @@ private slots:
         collection.setCurrentFilter(nullptr);
         QCOMPARE(collection.visibleProjects().size(), 3);
         QCOMPARE(alpha->totalWagesWithFilter(true), 160.0f);
+    }
+
+    // After a change to one project only that project's entries are filtered again; what the
+    // others show must still be exactly what a full pass finds.
+    void changesKeepTheFilteredListsOfAFullPass()
+    {
+        ProjectCollection collection;
+        fill(collection);
+        auto filter = projectNameFilter(MPSearchCriterion::DoesNotContain, QStringLiteral("Gamma"));
+        filter->setEntryQuery(std::make_unique<MPSearchQuery>());
+        filter->entryQuery()->addCriterion(MPSearchCriterion::criterionWithBoolean(
+            true, MPSearchCriterion::IsTrue, QStringLiteral("isFinished")));
+        collection.setCurrentFilter(filter.get());
+        collection.setSearchText(QStringLiteral("o"));
+        Project *alpha = collection.projectAt(0);
+        Project *beta = collection.projectAt(1);
+        const auto snapshot = [&] {
+            QStringList state;
+            for (const Project *project : collection.visibleProjects()) {
+                QStringList comments;
+                for (const EntryBase *entry : *collection.filteredEntriesForProject(project))
+                    comments.append(entry->comment());
+                state.append(project->name() + u':' + comments.join(u','));
+            }
+            for (Project *project : collection.projectArray()) {
+                for (const auto &entry : project->entries())
+                    state.append(entry->comment() + (collection.isEntryFiltered(entry.get()) ? u'-' : u'+'));
+            }
+            return state;
+        };
+        const std::function<void()> steps[] = {
+            [&] { collection.addEntry(fx::plain(QStringLiteral("02.03.2024"), 5, QStringLiteral("two")), beta); },
+            [&] { collection.deleteEntry(alpha->entries().front().get(), alpha); },
+            [&] { collection.stopEntry(pausedEntry(collection)); },
+            [&] { collection.moveProject(beta, 0); },
+            [&] {
+                EntryBase *moved = beta->entries().front().get();
+                collection.moveEntry(moved, EntryClipboard::decode(EntryClipboard::encode(*moved), false), alpha);
+            },
+            [&] {
+                const Project values(QStringLiteral("Gamma Beta"), QString(), 1.0f, 0, 0, 0, -1, QString());
+                collection.editProject(beta, values);
+            },
+            [&] { collection.undoManager()->undo(); },
+            [&] { collection.addProject(fx::project(QStringLiteral("Omega"))); },
+            [&] { collection.deleteProject(alpha); },
+            [&] { collection.undoManager()->undo(); },
+        };
+        for (const auto &step : steps) {
+            step();
+            const QStringList incremental = snapshot();
+            collection.updateVisibleProjects();
+            QCOMPARE(incremental, snapshot());
+        }
     }
 
     void moveProject_data()
