@@ -66,8 +66,7 @@ std::map<std::string, std::map<int, double>> &means()
 
 using Clock = std::chrono::steady_clock;
 
-template<typename Work>
-void measure(benchmark::State &state, const char *name, Work work)
+template<typename Work> void measure(benchmark::State &state, const char *name, Work work)
 {
     const int entries = int(state.range(0));
     SampleData &data = sample(entries);
@@ -193,21 +192,21 @@ int measureLoadMemory(const QString &path)
 void printSummary()
 {
     std::printf("\n%10s %9s %10s %10s %7s %10s %10s %7s %12s %12s %12s\n", "entries", "MB", "load ms", "pugixml ms",
-                "ratio", "save ms", "copy ms", "ratio", "RSS base MB", "RSS load MB", "peak MB");
+        "ratio", "save ms", "copy ms", "ratio", "RSS base MB", "RSS load MB", "peak MB");
     for (const auto &[entries, loadSeconds] : means()["load"]) {
         const double floorLoad = means()["pugixml floor"][entries];
         const double saveSeconds = means()["save"][entries];
         const double floorSave = means()["copy floor"][entries];
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--measure-load"), sample(entries).path});
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--measure-load"), sample(entries).path });
         child.waitForFinished(-1);
         const QList<QByteArray> memory = child.readAllStandardOutput().trimmed().split(' ');
         const auto megabytes = [&memory](int index) { return memory.value(index).toDouble() / 1024.0; };
         std::printf("%10d %9.1f %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %12.1f %12.1f %12.1f\n", entries,
-                    double(sample(entries).bytes.size()) / 1e6, loadSeconds * 1e3, floorLoad * 1e3,
-                    floorLoad > 0 ? loadSeconds / floorLoad : 0.0, saveSeconds * 1e3, floorSave * 1e3,
-                    floorSave > 0 ? saveSeconds / floorSave : 0.0, megabytes(0), megabytes(1), megabytes(2));
+            double(sample(entries).bytes.size()) / 1e6, loadSeconds * 1e3, floorLoad * 1e3,
+            floorLoad > 0 ? loadSeconds / floorLoad : 0.0, saveSeconds * 1e3, floorSave * 1e3,
+            floorSave > 0 ? saveSeconds / floorSave : 0.0, megabytes(0), megabytes(1), megabytes(2));
     }
 }
 

@@ -34,6 +34,6 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%d entries in %d projects, %.1f MB: %s\n", options.entries, options.projects,
-                double(bytes.size()) / 1e6, qPrintable(arguments.at(3)));
+        double(bytes.size()) / 1e6, qPrintable(arguments.at(3)));
     return 0;
 }

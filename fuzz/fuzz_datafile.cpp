@@ -30,7 +30,7 @@ QString writable(const QString &text)
             kept += text.at(i);
             kept += text.at(++i);
         } else if (!QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF
-                   && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')) {
+            && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')) {
             kept += text.at(i);
         }
     }

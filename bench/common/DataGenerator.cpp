@@ -17,12 +17,26 @@ namespace {
 const QStringList &words()
 {
     static const QStringList list = {
-        QStringLiteral("Besprechung"), QStringLiteral("Änderungen"), QStringLiteral("Überarbeitung"),
-        QStringLiteral("Müller & Söhne"), QStringLiteral("Fehler <kritisch>"), QStringLiteral("Größe"),
-        QStringLiteral("Prüfung"), QStringLiteral("layout"), QStringLiteral("review"), QStringLiteral("Entwurf"),
-        QStringLiteral("Rückfrage"), QStringLiteral("a < b"), QStringLiteral("Angebot"), QStringLiteral("Telefonat"),
-        QStringLiteral("Schnittstelle"), QStringLiteral("Abnahme"), QStringLiteral("Dokumentation"),
-        QStringLiteral("Straße"), QStringLiteral("Q&A"), QStringLiteral("Rechnung"),
+        QStringLiteral("Besprechung"),
+        QStringLiteral("Änderungen"),
+        QStringLiteral("Überarbeitung"),
+        QStringLiteral("Müller & Söhne"),
+        QStringLiteral("Fehler <kritisch>"),
+        QStringLiteral("Größe"),
+        QStringLiteral("Prüfung"),
+        QStringLiteral("layout"),
+        QStringLiteral("review"),
+        QStringLiteral("Entwurf"),
+        QStringLiteral("Rückfrage"),
+        QStringLiteral("a < b"),
+        QStringLiteral("Angebot"),
+        QStringLiteral("Telefonat"),
+        QStringLiteral("Schnittstelle"),
+        QStringLiteral("Abnahme"),
+        QStringLiteral("Dokumentation"),
+        QStringLiteral("Straße"),
+        QStringLiteral("Q&A"),
+        QStringLiteral("Rechnung"),
     };
     return list;
 }
@@ -30,8 +44,12 @@ const QStringList &words()
 const QStringList &tagSets()
 {
     static const QStringList list = {
-        QStringLiteral("meeting"), QStringLiteral("development"), QStringLiteral("design,review"),
-        QStringLiteral("support"), QStringLiteral("travel"), QStringLiteral("billing,admin"),
+        QStringLiteral("meeting"),
+        QStringLiteral("development"),
+        QStringLiteral("design,review"),
+        QStringLiteral("support"),
+        QStringLiteral("travel"),
+        QStringLiteral("billing,admin"),
     };
     return list;
 }
@@ -98,7 +116,8 @@ std::unique_ptr<EntryBase> Generator::timerEntry()
         entry->setToDate(HelpFunctions::makeDayString(end.date()));
         entry->setToTime(HelpFunctions::makeTimeString(end.time()));
         entry->setTime(length);
-        if (random_.bounded(100) < 30) {
+        // A third of the periods, so about 30% of all timer entries.
+        if (random_.bounded(100) < 33) {
             const int pauses = int(random_.bounded(1, 3));
             for (int i = 0; i < pauses; ++i) {
                 const QDateTime from = start.addSecs(60 * (length * (i + 1) / (pauses + 1)));
@@ -111,7 +130,8 @@ std::unique_ptr<EntryBase> Generator::timerEntry()
         entry->setTags(tagSets().at(int(random_.bounded(qsizetype(tagSets().size())))));
     entry->setChecked(random_.bounded(100) < 70);
     if (random_.bounded(100) < 2)
-        entry->setAttachments(QStringList{QStringLiteral("/home/user/Dokumente/Beleg %1.pdf").arg(random_.generate())});
+        entry->setAttachments(
+            QStringList { QStringLiteral("/home/user/Dokumente/Beleg %1.pdf").arg(random_.generate()) });
     return entry;
 }
 
@@ -158,9 +178,8 @@ std::vector<std::unique_ptr<Project>> Generator::run()
     }
     for (int i = 0; i < projectCount; ++i) {
         Project::EntryList &list = entries[i];
-        std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-            return a->startDay() < b->startDay();
-        });
+        std::stable_sort(
+            list.begin(), list.end(), [](const auto &a, const auto &b) { return a->startDay() < b->startDay(); });
         // Some projects have a timer that is still working when the file is saved.
         if (hasWorkingTimer(i)) {
             auto running = std::make_unique<Entry>();

@@ -29,8 +29,8 @@ QString tr(const char *text)
 // Comments are kept for the format mark; whitespace-only text is kept only where it is an
 // element's whole text (a comment of blanks stays, the indentation between elements goes); an
 // element's one text is stored inside the element, which halves the nodes of a large file.
-constexpr unsigned StrictOptions =
-    pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+constexpr unsigned StrictOptions
+    = pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 bool hasFormatComment(const pugi::xml_document &document)
 {
@@ -74,12 +74,11 @@ DataFileResult readDocument(pugi::xml_document &document)
 
 // Parses the buffer in place; when it is not well-formed, the tolerant parser reads the untouched
 // bytes that `original` gives (the in-place parse has changed the buffer by then).
-template<typename Original>
-DataFileResult parseBuffer(QByteArray &buffer, Original original)
+template<typename Original> DataFileResult parseBuffer(QByteArray &buffer, Original original)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result strict =
-        document.load_buffer_inplace(buffer.data(), std::size_t(buffer.size()), StrictOptions);
+    const pugi::xml_parse_result strict
+        = document.load_buffer_inplace(buffer.data(), std::size_t(buffer.size()), StrictOptions);
     if (strict)
         return readDocument(document);
 

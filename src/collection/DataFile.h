@@ -47,8 +47,8 @@ public:
 
     // serialize() then writeAtomically(). On failure the old file stays and errorMessage (when
     // given) says why.
-    static bool save(const QString &path, const std::vector<std::unique_ptr<Project>> &projects,
-                     QString *errorMessage = nullptr);
+    static bool save(
+        const QString &path, const std::vector<std::unique_ptr<Project>> &projects, QString *errorMessage = nullptr);
     // Writes to a temporary file beside the path, flushes it to the disk and renames it over
     // the path; the rename itself is flushed too, so a successful return survives a power loss.
     static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *errorMessage = nullptr);

@@ -33,14 +33,14 @@ std::string_view formatWage(float wage, char (&buffer)[64])
 {
     // The shortest plain decimal that reads back as the same float: 45, 37.5, 0.1.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, wage, std::chars_format::fixed);
-    return {buffer, std::size_t(result.ptr - buffer)};
+    return { buffer, std::size_t(result.ptr - buffer) };
 }
 
 std::string_view formatAmount(float amount, char (&buffer)[64])
 {
     // "%f" of the amount: six decimals, never an exponent.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(amount), std::chars_format::fixed, 6);
-    return {buffer, std::size_t(result.ptr - buffer)};
+    return { buffer, std::size_t(result.ptr - buffer) };
 }
 
 char *twoDigits(char *out, int value)
@@ -83,7 +83,7 @@ std::string_view formatMoment(const QDateTime &moment, char (&buffer)[32])
     *out++ = offset < 0 ? '-' : '+';
     out = twoDigits(out, std::abs(offset) / 60);
     out = twoDigits(out, std::abs(offset) % 60);
-    return {buffer, std::size_t(out - buffer)};
+    return { buffer, std::size_t(out - buffer) };
 }
 
 int digits(std::string_view text, std::size_t at, std::size_t count)
@@ -100,8 +100,8 @@ int digits(std::string_view text, std::size_t at, std::size_t count)
 // Reads the form formatMoment writes; anything else gives a null moment.
 QDateTime parseMoment(std::string_view text)
 {
-    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':'
-        || text[16] != ':' || text[19] != ' ' || (text[20] != '+' && text[20] != '-'))
+    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':'
+        || text[19] != ' ' || (text[20] != '+' && text[20] != '-'))
         return {};
     const int year = digits(text, 0, 4);
     const int month = digits(text, 5, 2);
@@ -111,8 +111,8 @@ QDateTime parseMoment(std::string_view text)
     const int second = digits(text, 17, 2);
     const int offsetHours = digits(text, 21, 2);
     const int offsetMinutes = digits(text, 23, 2);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || offsetHours < 0
-        || offsetHours > 14 || offsetMinutes < 0 || offsetMinutes > 59)
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || offsetHours < 0 || offsetHours > 14
+        || offsetMinutes < 0 || offsetMinutes > 59)
         return {};
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
@@ -120,7 +120,8 @@ QDateTime parseMoment(std::string_view text)
         return {};
     const int offset = (offsetHours * 60 + offsetMinutes) * 60 * (text[20] == '-' ? -1 : 1);
     constexpr qint64 julianDayOfEpoch = 2440588;
-    const qint64 utcSeconds = (date.toJulianDay() - julianDayOfEpoch) * 86400 + time.msecsSinceStartOfDay() / 1000 - offset;
+    const qint64 utcSeconds
+        = (date.toJulianDay() - julianDayOfEpoch) * 86400 + time.msecsSinceStartOfDay() / 1000 - offset;
     return QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime);
 }
 
@@ -166,7 +167,7 @@ void makeXML(XmlWriter &out, const Entry &entry)
     if (entry.isPaused()) {
         const QDateTime pausedAt = entry.pausedAt().toLocalTime();
         writeDayAndTime(out, "pausedAt", HelpFunctions::makeDayString(pausedAt.date()),
-                        HelpFunctions::makeTimeString(pausedAt.time()));
+            HelpFunctions::makeTimeString(pausedAt.time()));
     }
     if (!entry.hasPeriod())
         out.textElement("day", entry.date());
@@ -336,25 +337,31 @@ QString RecordReader::text(const pugi::xml_node &element)
 
 QString RecordReader::sharedText(const pugi::xml_node &element)
 {
-    const std::string_view value = textOf(element, scratch_);
-    return value.size() <= SharedTextLimit ? shared(value) : toQString(value);
+    return shared(textOf(element, scratch_));
 }
 
 QString RecordReader::shared(std::string_view text)
 {
     if (text.empty())
         return QString();
-    std::string key(text);
-    auto found = sharedTexts_.find(key);
-    if (found == sharedTexts_.end())
-        found = sharedTexts_.emplace(std::move(key), toQString(text)).first;
-    return found->second;
+    if (text.size() > SharedTextLimit)
+        return toQString(text);
+    quint32 hash = 2166136261u;
+    for (const char c : text)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    SharedSlot &slot = sharedSlots_[hash % SharedSlotCount];
+    if (slot.size != text.size() || std::memcmp(slot.key, text.data(), text.size()) != 0) {
+        std::memcpy(slot.key, text.data(), text.size());
+        slot.size = quint8(text.size());
+        slot.text = toQString(text);
+    }
+    return slot.text;
 }
 
-QStringList RecordReader::readAttachments(const pugi::xml_node &parent)
+QStringList RecordReader::readAttachments(const pugi::xml_node &first)
 {
     QStringList paths;
-    for (const pugi::xml_node &list : parent.children("attachments")) {
+    for (pugi::xml_node list = first; list; list = list.next_sibling("attachments")) {
         for (const pugi::xml_node &path : list.children("path"))
             paths.append(text(path));
     }
@@ -372,13 +379,66 @@ std::unique_ptr<PauseEntry> RecordReader::readPauseEntry(const pugi::xml_node &e
     return pause;
 }
 
+namespace {
+
+// The first child of each name an entry reads, found in one pass: a large file has hundreds of
+// thousands of entries, and looking each name up separately walks the children again and again.
+struct EntryChildren
+{
+    pugi::xml_node working, period, pausedAt, day, time, pause, checked, comment, tags, attachments;
+
+    explicit EntryChildren(const pugi::xml_node &entry)
+    {
+        for (pugi::xml_node child = entry.first_child(); child; child = child.next_sibling()) {
+            const char *name = child.name();
+            const auto take = [&child, name](pugi::xml_node &slot, const char *wanted) {
+                if (!slot && std::strcmp(name, wanted) == 0) {
+                    slot = child;
+                    return true;
+                }
+                return false;
+            };
+            switch (name[0]) {
+            case 'w':
+                take(working, "working");
+                break;
+            case 'p':
+                take(period, "period") || take(pause, "pause") || take(pausedAt, "pausedAt");
+                break;
+            case 'd':
+                take(day, "day");
+                break;
+            case 't':
+                take(time, "time") || take(tags, "tags");
+                break;
+            case 'c':
+                take(comment, "comment") || take(checked, "checked");
+                break;
+            case 'a':
+                take(attachments, "attachments");
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+} // namespace
+
+pugi::xml_node RecordReader::require(const pugi::xml_node &node, const pugi::xml_node &parent, const char *path)
+{
+    return node ? node : require(parent, path);
+}
+
 std::unique_ptr<Entry> RecordReader::readEntry(const pugi::xml_node &element)
 {
+    const EntryChildren children(element);
     auto entry = std::make_unique<Entry>();
-    const bool working = boolValue(childText(element, "working", scratch_));
+    const bool working = children.working && boolValue(textOf(children.working, scratch_));
     entry->setIsWorking(working);
 
-    if (element.child("period")) {
+    if (children.period) {
         entry->setHasPeriod(true);
         const pugi::xml_node fromDate = require(element, "period/from/date");
         const pugi::xml_node fromTime = require(element, "period/from/time");
@@ -396,30 +456,32 @@ std::unique_ptr<Entry> RecordReader::readEntry(const pugi::xml_node &element)
             entry->setToTime(sharedText(toTime));
         }
     } else {
-        const pugi::xml_node day = require(element, "day");
+        const pugi::xml_node day = require(children.day, element, "day");
         if (!day)
             return nullptr;
         entry->setDate(sharedText(day));
     }
 
     if (working) {
-        const pugi::xml_node date = element.first_element_by_path("pausedAt/date");
-        const pugi::xml_node time = element.first_element_by_path("pausedAt/time");
-        if (date && time) {
-            const QDateTime pausedAt = HelpFunctions::makeDateFromDateString(text(date), text(time));
-            if (pausedAt.isValid())
-                entry->setPausedAt(pausedAt);
+        if (children.pausedAt) {
+            const pugi::xml_node date = element.first_element_by_path("pausedAt/date");
+            const pugi::xml_node time = element.first_element_by_path("pausedAt/time");
+            if (date && time) {
+                const QDateTime pausedAt = HelpFunctions::makeDateFromDateString(text(date), text(time));
+                if (pausedAt.isValid())
+                    entry->setPausedAt(pausedAt);
+            }
         }
     } else {
-        const pugi::xml_node minutes = require(element, "time");
+        const pugi::xml_node minutes = require(children.time, element, "time");
         if (!minutes)
             return nullptr;
         entry->setTime(intValue(textOf(minutes, scratch_)));
     }
 
-    if (entry->hasPeriod()) {
+    if (entry->hasPeriod() && children.pause) {
         Entry::PauseList pauses;
-        for (const pugi::xml_node &list : element.children("pause")) {
+        for (pugi::xml_node list = children.pause; list; list = list.next_sibling("pause")) {
             for (const pugi::xml_node &pause : list.children("pauseentry"))
                 pauses.push_back(readPauseEntry(pause));
         }
@@ -427,14 +489,15 @@ std::unique_ptr<Entry> RecordReader::readEntry(const pugi::xml_node &element)
             entry->setPauseEntries(std::move(pauses));
     }
 
-    entry->setChecked(boolValue(childText(element, "checked", scratch_)));
-    const pugi::xml_node comment = require(element, "comment");
+    entry->setChecked(children.checked && boolValue(textOf(children.checked, scratch_)));
+    const pugi::xml_node comment = require(children.comment, element, "comment");
     if (!comment)
         return nullptr;
     entry->setComment(text(comment));
-    if (const pugi::xml_node tags = element.child("tags"))
-        entry->setTags(sharedText(tags));
-    entry->setAttachments(readAttachments(element));
+    if (children.tags)
+        entry->setTags(sharedText(children.tags));
+    if (children.attachments)
+        entry->setAttachments(readAttachments(children.attachments));
     return entry;
 }
 
@@ -454,7 +517,7 @@ std::unique_ptr<FlatFeeEntry> RecordReader::readFlatFeeEntry(const pugi::xml_nod
     entry->setComment(text(comment));
     if (const pugi::xml_node tags = element.child("tags"))
         entry->setTags(sharedText(tags));
-    entry->setAttachments(readAttachments(element));
+    entry->setAttachments(readAttachments(element.child("attachments")));
     return entry;
 }
 
@@ -558,7 +621,7 @@ std::unique_ptr<Project> RecordReader::initWithNSXMLElement(const pugi::xml_node
         project->setExpanded(boolValue(textOf(expanded, scratch_)));
     if (const pugi::xml_node customer = element.child("customerID"))
         project->setCustomer(intValue(textOf(customer, scratch_)));
-    project->setAttachments(readAttachments(element));
+    project->setAttachments(readAttachments(element.child("attachments")));
 
     // Timer entries first, then flat fees, each in document order; the collection sorts later.
     kind_ = RecordKind::Entry;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 class Entry;
 class FlatFeeEntry;
@@ -49,10 +49,13 @@ private:
     // The first element at the path (as an XPath query would find it). A required one that is
     // missing sets the error and gives a null node.
     pugi::xml_node require(const pugi::xml_node &parent, const char *path);
+    // The same for a child already looked up.
+    pugi::xml_node require(const pugi::xml_node &node, const pugi::xml_node &parent, const char *path);
     QString text(const pugi::xml_node &element);
     QString sharedText(const pugi::xml_node &element);
     QString shared(std::string_view text);
-    QStringList readAttachments(const pugi::xml_node &parent);
+    // The paths of the "attachments" element given and of its later siblings of that name.
+    QStringList readAttachments(const pugi::xml_node &first);
 
     // Which record is being read, for the error; the text is made only when it is needed.
     RecordKind kind_ = RecordKind::Project;
@@ -60,9 +63,18 @@ private:
     int entryNumber_ = 0;
     QString projectName_;
 
-    // Keys short enough to stay inside std::string's own storage, so a look-up allocates nothing.
-    static constexpr std::size_t SharedTextLimit = 15;
-    std::unordered_map<std::string, QString> sharedTexts_;
+    // A direct-mapped cache of short texts: a slot holds the last text whose bytes hash to it.
+    // Five years of days and every time of day fit with few collisions; a collision only costs
+    // one more allocation, never a wrong text.
+    struct SharedSlot
+    {
+        char key[15];
+        quint8 size = 0xFF;
+        QString text;
+    };
+    static constexpr std::size_t SharedTextLimit = sizeof(SharedSlot::key);
+    static constexpr std::size_t SharedSlotCount = 16384;
+    std::vector<SharedSlot> sharedSlots_ = std::vector<SharedSlot>(SharedSlotCount);
     std::string scratch_;
     QString error_;
 };

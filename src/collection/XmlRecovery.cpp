@@ -66,7 +66,7 @@ void copyTree(const xmlNode *first, pugi::xml_node target)
         const xmlNode *next;
         pugi::xml_node parent;
     };
-    std::vector<Level> stack{{first, target}};
+    std::vector<Level> stack { { first, target } };
     while (!stack.empty()) {
         Level &level = stack.back();
         const xmlNode *node = level.next;
@@ -77,7 +77,7 @@ void copyTree(const xmlNode *first, pugi::xml_node target)
         level.next = node->next;
         const pugi::xml_node copy = copyNode(node, level.parent);
         if (copy && node->children)
-            stack.push_back({node->children, copy});
+            stack.push_back({ node->children, copy });
     }
 }
 
@@ -97,8 +97,7 @@ bool recoverXmlDocument(const char *data, std::size_t size, pugi::xml_document &
         return true;
     }();
     Q_UNUSED(initialised);
-    const std::unique_ptr<xmlDoc, DocumentDeleter> parsed(
-        xmlReadMemory(data, int(size), nullptr, nullptr, options));
+    const std::unique_ptr<xmlDoc, DocumentDeleter> parsed(xmlReadMemory(data, int(size), nullptr, nullptr, options));
     if (!parsed || !xmlDocGetRootElement(parsed.get()))
         return false;
     document.reset();

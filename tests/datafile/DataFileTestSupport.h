@@ -35,7 +35,7 @@ inline std::unique_ptr<Entry> plainEntry(const QString &day, int minutes, const 
 }
 
 inline std::unique_ptr<Entry> periodEntry(const QString &fromDate, const QString &fromTime, const QString &toDate,
-                                          const QString &toTime, int minutes, const QString &comment)
+    const QString &toTime, int minutes, const QString &comment)
 {
     auto entry = std::make_unique<Entry>();
     entry->setHasPeriod(true);
@@ -140,7 +140,7 @@ inline ProjectList makeVersion(const QString &name, int entries)
     for (int i = 0; i < entries; ++i) {
         const QString day = QDate(2009, 1, 1).addDays(i % 365).toString(QStringLiteral("dd.MM.yyyy"));
         auto entry = periodEntry(day, QStringLiteral("09:00"), day, QStringLiteral("10:30"), 90,
-                                 QStringLiteral("%1 entry %2 für Müller & Co").arg(name).arg(i));
+            QStringLiteral("%1 entry %2 für Müller & Co").arg(name).arg(i));
         const QDateTime start = HelpFunctions::makeDateFromDateString(day, QStringLiteral("09:30"));
         entry->addPauseEntry(std::make_unique<PauseEntry>(start, start.addSecs(600)));
         project->addEntry(std::move(entry));

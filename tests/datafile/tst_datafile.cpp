@@ -80,13 +80,13 @@ ProjectList finishedWithPausesCase()
 {
     auto project = named("Finished");
     auto entry = periodEntry(QStringLiteral("05.03.2009"), QStringLiteral("22:15"), QStringLiteral("06.03.2009"),
-                             QStringLiteral("01:45"), 210, QStringLiteral("over midnight"));
+        QStringLiteral("01:45"), 210, QStringLiteral("over midnight"));
     addPause(*entry, "2009-03-05 23:00", "2009-03-05 23:20");
     addPause(*entry, "2009-03-06 00:30", "2009-03-06 00:35");
     project->addEntry(std::move(entry));
     // A pause in summer time carries a different offset (+0200).
     auto summer = periodEntry(QStringLiteral("01.07.2009"), QStringLiteral("09:00"), QStringLiteral("01.07.2009"),
-                              QStringLiteral("10:00"), 60, QStringLiteral("summer"));
+        QStringLiteral("10:00"), 60, QStringLiteral("summer"));
     addPause(*summer, "2009-07-01 09:10", "2009-07-01 09:20");
     project->addEntry(std::move(summer));
     return single(std::move(project));
@@ -106,13 +106,13 @@ ProjectList flatFeeCase()
 ProjectList attachmentsCase()
 {
     auto project = named("Attached");
-    project->setAttachments(QStringList{QStringLiteral("/home/user/brief.pdf"),
-                                        QStringLiteral("https://example.org/?a=1&b=<2>")});
+    project->setAttachments(
+        QStringList { QStringLiteral("/home/user/brief.pdf"), QStringLiteral("https://example.org/?a=1&b=<2>") });
     auto entry = plainEntry(QStringLiteral("05.03.2009"), 5, QStringLiteral("x"));
-    entry->setAttachments(QStringList{QStringLiteral("/home/user/notes.txt")});
+    entry->setAttachments(QStringList { QStringLiteral("/home/user/notes.txt") });
     project->addEntry(std::move(entry));
     auto fee = flatFee(QStringLiteral("05.03.2009"), 1.0f, QStringLiteral("y"));
-    fee->setAttachments(QStringList{QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")});
+    fee->setAttachments(QStringList { QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c") });
     project->addFlatFeeEntry(std::move(fee));
     return single(std::move(project));
 }
@@ -123,8 +123,8 @@ ProjectList textsCase()
     project->setDescription(QStringLiteral("first line\nsecond line\n\n  indented\ttab"));
     project->setTags(QStringLiteral(" "));
     project->addEntry(plainEntry(QStringLiteral("05.03.2009"), 1,
-                                 QString::fromUtf8("]]> ends CDATA, \r\n windows line, emoji 😀, ß, "
-                                                   "entity-like &amp; &#13; text, trailing blank ")));
+        QString::fromUtf8("]]> ends CDATA, \r\n windows line, emoji 😀, ß, "
+                          "entity-like &amp; &#13; text, trailing blank ")));
     project->addEntry(plainEntry(QStringLiteral("05.03.2009"), 1, QStringLiteral("   ")));
     return single(std::move(project));
 }
@@ -132,9 +132,9 @@ ProjectList textsCase()
 ProjectList numbersCase()
 {
     ProjectList list;
-    const float wages[] = {0.1f, 37.5f, 45.0f, -2.25f, 1.0e7f, 3.0e-5f};
+    const float wages[] = { 0.1f, 37.5f, 45.0f, -2.25f, 1.0e7f, 3.0e-5f };
     // Amounts are written with six decimals, so these are amounts of money, not arbitrary floats.
-    const float amounts[] = {150.5f, 0.1f, 99.99f, -12.34f, 1.0e7f, 0.0f};
+    const float amounts[] = { 150.5f, 0.1f, 99.99f, -12.34f, 1.0e7f, 0.0f };
     int number = 0;
     for (const float wage : wages) {
         auto project = named("Wage");
@@ -145,8 +145,8 @@ ProjectList numbersCase()
         project->setRoundType(1);
         project->setExpanded(number % 2);
         project->setCustomer(number == 1 ? 2147483647 : -1);
-        project->addEntry(plainEntry(QStringLiteral("05.03.2009"), number == 1 ? -15 : 2147483647,
-                                     QStringLiteral("minutes")));
+        project->addEntry(
+            plainEntry(QStringLiteral("05.03.2009"), number == 1 ? -15 : 2147483647, QStringLiteral("minutes")));
         project->addFlatFeeEntry(flatFee(QStringLiteral("05.03.2009"), amounts[number - 1], QStringLiteral("amount")));
         list.push_back(std::move(project));
     }
@@ -229,9 +229,9 @@ void TestDataFile::documentLayout()
     project->setRoundType(1);
     project->setExpanded(true);
     project->setCustomer(3);
-    project->setAttachments(QStringList{QStringLiteral("/tmp/a<b>.pdf")});
+    project->setAttachments(QStringList { QStringLiteral("/tmp/a<b>.pdf") });
     auto finished = periodEntry(QStringLiteral("05.03.2009"), QStringLiteral("09:15"), QStringLiteral("05.03.2009"),
-                                QStringLiteral("11:45"), 150, QStringLiteral("a < b & c > d"));
+        QStringLiteral("11:45"), 150, QStringLiteral("a < b & c > d"));
     addPause(*finished, "2009-03-05 10:00", "2009-03-05 10:20");
     finished->setChecked(true);
     project->addEntry(std::move(finished));
@@ -336,7 +336,9 @@ void TestDataFile::writerDropsCharactersXmlCannotCarry()
 {
     // A control character pasted into a comment, or a broken surrogate, has no form in XML 1.0;
     // writing it would make the whole file unreadable for strict parsers.
-    QString comment = QStringLiteral("a\x01" "b\x1f" "c");
+    QString comment = QStringLiteral("a\x01"
+                                     "b\x1f"
+                                     "c");
     comment += QChar(0xD800);
     comment += QStringLiteral("d");
     comment += QChar(0xFFFF);
@@ -491,7 +493,7 @@ void TestDataFile::timerEntriesAreReadBeforeFlatFees()
     QStringList comments;
     for (const auto &entry : read.projects.front()->entries())
         comments << entry->comment();
-    QCOMPARE(comments, (QStringList{"timer", "fee 1", "fee 2"}));
+    QCOMPARE(comments, (QStringList { "timer", "fee 1", "fee 2" }));
 }
 
 void TestDataFile::earlierFormat()
@@ -521,8 +523,8 @@ void TestDataFile::earlierFormat()
     // Only the exact comment marks the current format.
     const QByteArray oldEntry = "<project><name>N</name><entry><day>05.03.2009</day><from>09:00</from><to>10:00</to>"
                                 "<time>60</time><comment>c</comment></entry></project>";
-    const QByteArray spaced = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- 1.5 -->\n<projects>" + oldEntry
-        + "</projects>";
+    const QByteArray spaced
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- 1.5 -->\n<projects>" + oldEntry + "</projects>";
     const DataFileResult converted = DataFile::parse(spaced);
     QVERIFY(converted.ok);
     QVERIFY(converted.convertedFromEarlierFormat);

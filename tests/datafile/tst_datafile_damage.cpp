@@ -92,29 +92,44 @@ void TestDataFileDamage::damagedFilesFail_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty") << "empty.projects" << "not readable XML";
-    QTest::newRow("no root element") << "no_root.projects" << "not readable XML";
-    QTest::newRow("binary garbage") << "garbage.projects" << "";
+    QTest::newRow("empty") << "empty.projects"
+                           << "not readable XML";
+    QTest::newRow("no root element") << "no_root.projects"
+                                     << "not readable XML";
+    QTest::newRow("binary garbage") << "garbage.projects"
+                                    << "";
     // Repaired by the tolerant parser up to the cut, which falls inside the first entry.
-    QTest::newRow("truncated") << "truncated.projects" << "Entry 1 of project \"Website relaunch\" lacks";
-    QTest::newRow("another root element") << "wrong_root.projects" << "\"html\", not \"projects\"";
-    QTest::newRow("project without name") << "missing_name.projects" << "Project 1 lacks the required element \"name\"";
-    QTest::newRow("rounding without step") << "rounding_missing_roundto.projects" << "\"rounding/roundto\"";
-    QTest::newRow("rounding without type") << "rounding_missing_type.projects" << "\"rounding/type\"";
+    QTest::newRow("truncated") << "truncated.projects"
+                               << "Entry 1 of project \"Website relaunch\" lacks";
+    QTest::newRow("another root element") << "wrong_root.projects"
+                                          << "\"html\", not \"projects\"";
+    QTest::newRow("project without name") << "missing_name.projects"
+                                          << "Project 1 lacks the required element \"name\"";
+    QTest::newRow("rounding without step") << "rounding_missing_roundto.projects"
+                                           << "\"rounding/roundto\"";
+    QTest::newRow("rounding without type") << "rounding_missing_type.projects"
+                                           << "\"rounding/type\"";
     QTest::newRow("period without start day") << "period_missing_from_date.projects"
                                               << "Entry 1 of project \"P\" lacks the required element "
                                                  "\"period/from/date\"";
     QTest::newRow("working period without start time") << "period_missing_from_time.projects"
                                                        << "\"period/from/time\"";
-    QTest::newRow("finished without end day") << "finished_missing_to_date.projects" << "\"period/to/date\"";
-    QTest::newRow("finished without end time") << "finished_missing_to_time.projects" << "\"period/to/time\"";
-    QTest::newRow("finished without minutes") << "finished_missing_time.projects" << "\"time\"";
-    QTest::newRow("plain without day") << "plain_missing_day.projects" << "\"day\"";
-    QTest::newRow("entry without comment") << "entry_missing_comment.projects" << "\"comment\"";
+    QTest::newRow("finished without end day") << "finished_missing_to_date.projects"
+                                              << "\"period/to/date\"";
+    QTest::newRow("finished without end time") << "finished_missing_to_time.projects"
+                                               << "\"period/to/time\"";
+    QTest::newRow("finished without minutes") << "finished_missing_time.projects"
+                                              << "\"time\"";
+    QTest::newRow("plain without day") << "plain_missing_day.projects"
+                                       << "\"day\"";
+    QTest::newRow("entry without comment") << "entry_missing_comment.projects"
+                                           << "\"comment\"";
     QTest::newRow("flat fee without day") << "flatfee_missing_day.projects"
                                           << "Flat-fee entry 1 of project \"P\" lacks the required element \"day\"";
-    QTest::newRow("flat fee without amount") << "flatfee_missing_amount.projects" << "\"amount\"";
-    QTest::newRow("flat fee without comment") << "flatfee_missing_comment.projects" << "\"comment\"";
+    QTest::newRow("flat fee without amount") << "flatfee_missing_amount.projects"
+                                             << "\"amount\"";
+    QTest::newRow("flat fee without comment") << "flatfee_missing_comment.projects"
+                                              << "\"comment\"";
 }
 
 void TestDataFileDamage::damagedFilesFail()
@@ -135,17 +150,16 @@ void TestDataFileDamage::hostileFiles_data()
     QTest::addColumn<QString>("name");
     // Entities are never expanded: what a reference would fetch or build stays its literal text.
     QTest::newRow("external entities") << "hostile/external_entity.projects" << false << "&local;";
-    QTest::newRow("external entities, tolerant parser") << "hostile/external_entity_broken.projects" << true
-                                                        << "&local;";
+    QTest::newRow("external entities, tolerant parser")
+        << "hostile/external_entity_broken.projects" << true << "&local;";
     QTest::newRow("external DTD") << "hostile/external_dtd.projects" << false << "With external DTD";
-    QTest::newRow("external DTD, tolerant parser") << "hostile/external_dtd_broken.projects" << true
-                                                   << "With external DTD";
+    QTest::newRow("external DTD, tolerant parser")
+        << "hostile/external_dtd_broken.projects" << true << "With external DTD";
     QTest::newRow("entity expansion") << "hostile/entity_expansion.projects" << false << "&h;";
     // libxml2 refuses the amplifying entity and keeps the element empty.
-    QTest::newRow("entity expansion, tolerant parser") << "hostile/entity_expansion_broken.projects" << true
-                                                       << "";
-    QTest::newRow("unescaped ampersand and less-than") << "hostile/unescaped_ampersand.projects" << true
-                                                       << "Smith  Sons";
+    QTest::newRow("entity expansion, tolerant parser") << "hostile/entity_expansion_broken.projects" << true << "";
+    QTest::newRow("unescaped ampersand and less-than")
+        << "hostile/unescaped_ampersand.projects" << true << "Smith  Sons";
 }
 
 void TestDataFileDamage::hostileFiles()
@@ -170,7 +184,7 @@ void TestDataFileDamage::generatedInput_data()
 
     const QByteArray hugeComment(16 * 1024 * 1024, 'x');
     QTest::newRow("huge text") << wrap("<project><name>N</name><entry><day>05.03.2009</day><time>1</time><comment>"
-                                       + hugeComment + "</comment></entry></project>")
+        + hugeComment + "</comment></entry></project>")
                                << 1 << 1;
     QTest::newRow("deep nesting, well-formed")
         << wrap("<project><name>N</name>" + nested(200000, true) + "</project>") << 1 << 1;
@@ -178,17 +192,15 @@ void TestDataFileDamage::generatedInput_data()
         << wrap("<project><name>N</name>" + nested(200000, true) + "</project>", false) << 1 << 1;
     // Converting an earlier-format entry must not free what is still to be converted, nor
     // recurse through whatever its old children hold.
-    QTest::newRow("earlier format, entry inside another entry's end")
-        << wrap("<project><name>N</name><entry><day>05.03.2009</day><from>09:00</from><to>10:00<entry>"
-                "<day>05.03.2009</day><from>11:00</from><to>12:00</to></entry></to><time>60</time>"
-                "<comment>c</comment></entry></project>",
-                false)
-        << 1 << 1;
-    QTest::newRow("earlier format, deep nesting inside an entry's start")
-        << wrap("<project><name>N</name><entry><day>05.03.2009</day><from>09:00" + nested(200000, true)
-                    + "</from><time>60</time><comment>c</comment></entry></project>",
-                false)
-        << 1 << 1;
+    QTest::newRow("earlier format, entry inside another entry's end") << wrap(
+        "<project><name>N</name><entry><day>05.03.2009</day><from>09:00</from><to>10:00<entry>"
+        "<day>05.03.2009</day><from>11:00</from><to>12:00</to></entry></to><time>60</time>"
+        "<comment>c</comment></entry></project>",
+        false) << 1 << 1;
+    QTest::newRow("earlier format, deep nesting inside an entry's start") << wrap(
+        "<project><name>N</name><entry><day>05.03.2009</day><from>09:00" + nested(200000, true)
+            + "</from><time>60</time><comment>c</comment></entry></project>",
+        false) << 1 << 1;
     QTest::newRow("deep nesting, never closed")
         << wrap("<project><name>N</name></project>" + nested(200000, false)) << -1 << 1;
     QTest::newRow("deep nesting of projects, never closed")
@@ -199,10 +211,9 @@ void TestDataFileDamage::generatedInput_data()
     utf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     QTest::newRow("UTF-16 with byte order mark") << utf16 << 1 << 1;
     static const char brokenText[] = "<project><name>a\xC3\x28\xFF b\0c</name></project>";
-    QTest::newRow("invalid UTF-8 and a NUL in text")
-        << wrap(QByteArray(brokenText, sizeof brokenText - 1)) << -1 << 1;
-    QTest::newRow("ten thousand empty projects") << wrap(QByteArray("<project><name/></project>").repeated(10000))
-                                                 << 1 << 10000;
+    QTest::newRow("invalid UTF-8 and a NUL in text") << wrap(QByteArray(brokenText, sizeof brokenText - 1)) << -1 << 1;
+    QTest::newRow("ten thousand empty projects")
+        << wrap(QByteArray("<project><name/></project>").repeated(10000)) << 1 << 10000;
     QTest::newRow("project element without any children") << wrap("<project/>") << 0 << 0;
     QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>") << 0 << 0;
     QTest::newRow("processing instruction and doctype only")
@@ -229,7 +240,7 @@ void TestDataFileDamage::generatedInput()
 void TestDataFileDamage::onlyRegularFilesAreRead()
 {
     const QString folder = scratchFolder("not-files");
-    const QStringList paths = {QStringLiteral("/dev/zero"), folder, folder + QStringLiteral("/missing.projects")};
+    const QStringList paths = { QStringLiteral("/dev/zero"), folder, folder + QStringLiteral("/missing.projects") };
     for (const QString &path : paths) {
         const DataFileResult result = DataFile::load(path);
         QVERIFY2(!result.ok, qPrintable(path));
@@ -246,7 +257,7 @@ void TestDataFileDamage::failedWriteKeepsTheOldFile()
 
     // A full disk, as the process sees it: writes beyond the limit fail with EFBIG.
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
+    rlimit previous {};
     getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limit = previous;
     limit.rlim_cur = 64 * 1024;
@@ -259,7 +270,7 @@ void TestDataFileDamage::failedWriteKeepsTheOldFile()
     QVERIFY(!saved);
     QVERIFY2(error.startsWith(QStringLiteral("The file could not be written")), qPrintable(error));
     QCOMPARE(readAll(path), old);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.projects")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("data.projects") });
 
     // A folder that does not exist.
     QVERIFY(!DataFile::writeAtomically(folder + QStringLiteral("/missing/data.projects"), "x", &error));
@@ -279,7 +290,9 @@ void TestDataFileDamage::saveKeepsLinkAndPermissions()
     QVERIFY(DataFile::save(link, makeVersion(QStringLiteral("New"), 1)));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(DataFile::load(target).projects.front()->name(), QStringLiteral("New"));
-    struct stat status {};
+    struct stat status
+    {
+    };
     QVERIFY(::stat(QFile::encodeName(target).constData(), &status) == 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0600));
 }
@@ -288,13 +301,13 @@ void TestDataFileDamage::killedSaveLeavesOldOrNewFile()
 {
     const QString folder = scratchFolder("killed");
     const QString path = folder + QStringLiteral("/data.projects");
-    const QStringList versions[] = {describe(makeVersion(QStringLiteral("Version A"), 20)),
-                                    describe(makeVersion(QStringLiteral("Version B"), 4000))};
-    int seen[2] = {0, 0};
+    const QStringList versions[] = { describe(makeVersion(QStringLiteral("Version A"), 20)),
+        describe(makeVersion(QStringLiteral("Version B"), 4000)) };
+    int seen[2] = { 0, 0 };
     QRandomGenerator random(20090305);
     for (int round = 0; round < 25; ++round) {
         QProcess saver;
-        saver.start(QStringLiteral(DATAFILE_SAVER), {path});
+        saver.start(QStringLiteral(DATAFILE_SAVER), { path });
         QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
         QVERIFY(saver.waitForReadyRead(30000));
         QCOMPARE(saver.readLine().trimmed(), QByteArray("ready"));
