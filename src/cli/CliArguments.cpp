@@ -11,14 +11,14 @@ QString tr(const char *text)
     return QCoreApplication::translate("quorvel-cli", text);
 }
 
-const QStringList commands{"check", "list", "status", "start", "pause", "resume", "stop", "export"};
-const QStringList projectFieldNames{"name", "description", "duration", "wage", "wages"};
-const QStringList entryFieldNames{"day", "period", "duration", "description", "state"};
-const QStringList formats{"csv", "txt", "html", "pdf", "rtf"};
+const QStringList commands { "check", "list", "status", "start", "pause", "resume", "stop", "export" };
+const QStringList projectFieldNames { "name", "description", "duration", "wage", "wages" };
+const QStringList entryFieldNames { "day", "period", "duration", "description", "state" };
+const QStringList formats { "csv", "txt", "html", "pdf", "rtf" };
 
 std::optional<FieldFlags> parseFields(const QString &list, const QStringList &names)
 {
-    FieldFlags flags{};
+    FieldFlags flags {};
     for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype index = names.indexOf(item.trimmed());
         if (index < 0)
@@ -41,21 +41,21 @@ public:
         while (m_index < m_arguments.size()) {
             const QString argument = m_arguments.at(m_index++);
             if (!handle(argument))
-                return {std::nullopt, m_error};
+                return { std::nullopt, m_error };
         }
         if (m_result.command.isEmpty() && !m_result.help)
-            return {std::nullopt, tr("No command given.")};
+            return { std::nullopt, tr("No command given.") };
         if (m_result.help)
-            return {m_result, {}};
+            return { m_result, {} };
         if (m_result.command == QLatin1String("start") && m_result.project.isEmpty())
-            return {std::nullopt, tr("start needs the name of a project.")};
+            return { std::nullopt, tr("start needs the name of a project.") };
         if (m_result.command == QLatin1String("export")) {
             if (m_result.format.isEmpty())
-                return {std::nullopt, tr("export needs --format.")};
+                return { std::nullopt, tr("export needs --format.") };
             if (m_result.output.isEmpty())
-                return {std::nullopt, tr("export needs --output.")};
+                return { std::nullopt, tr("export needs --output.") };
         }
-        return {m_result, {}};
+        return { m_result, {} };
     }
 
 private:
@@ -106,7 +106,7 @@ private:
         }
         if (m_result.command == QLatin1String("export"))
             return handleExportOption(argument);
-        const bool takesProject = QStringList{"start", "pause", "resume", "stop"}.contains(m_result.command);
+        const bool takesProject = QStringList { "start", "pause", "resume", "stop" }.contains(m_result.command);
         if (takesProject && !argument.startsWith(QLatin1Char('-')) && m_result.project.isEmpty()) {
             m_result.project = argument;
             return true;
@@ -120,9 +120,9 @@ private:
             m_result.applyFilter = true;
             return true;
         }
-        static const QStringList valued{"--format", "--output", "--projects", "--customer", "--filter", "--style",
-                                        "--project-fields", "--entry-fields", "--encoding", "--text-delimiter",
-                                        "--field-delimiter", "--line-ending"};
+        static const QStringList valued { "--format", "--output", "--projects", "--customer", "--filter", "--style",
+            "--project-fields", "--entry-fields", "--encoding", "--text-delimiter", "--field-delimiter",
+            "--line-ending" };
         const QString name = argument.section(QLatin1Char('='), 0, 0);
         if (!valued.contains(name))
             return fail(tr("Unknown option %1.").arg(argument));
@@ -155,7 +155,8 @@ private:
             a.style = text;
         } else if (name == QLatin1String("--project-fields") || name == QLatin1String("--entry-fields")) {
             const bool projectList = name == QLatin1String("--project-fields");
-            const std::optional<FieldFlags> flags = parseFields(text, projectList ? projectFieldNames : entryFieldNames);
+            const std::optional<FieldFlags> flags
+                = parseFields(text, projectList ? projectFieldNames : entryFieldNames);
             if (!flags)
                 return fail(tr("%1 takes a list of: %2.")
                                 .arg(name, (projectList ? projectFieldNames : entryFieldNames).join(QLatin1Char(','))));
@@ -169,7 +170,7 @@ private:
                 return fail(tr("--field-delimiter needs a character, {tab} or {space}."));
             a.fieldDelimiter = ExportOptions::fieldDelimiterFromBoxText(text);
         } else if (name == QLatin1String("--line-ending")) {
-            static const QStringList endings{"lf", "cr", "crlf"};
+            static const QStringList endings { "lf", "cr", "crlf" };
             const qsizetype tag = endings.indexOf(text);
             if (tag < 0)
                 return fail(tr("--line-ending takes lf, cr or crlf."));
@@ -203,20 +204,21 @@ QString cliHelp(const QString &command)
     const QString fileNote = tr("  --file PATH   the data file (default: the file opened last)\n");
     if (command == QLatin1String("check"))
         return tr("quorvel-cli [--file PATH] check\n  Reads the data file and prints how many projects and entries it "
-                  "holds.\n") + fileNote;
+                  "holds.\n")
+            + fileNote;
     if (command == QLatin1String("list"))
         return tr("quorvel-cli [--file PATH] list\n  Prints each project with its total duration and total wages.\n")
-               + fileNote;
+            + fileNote;
     if (command == QLatin1String("status"))
         return tr("quorvel-cli [--file PATH] status\n  Prints each running or paused timer as \"Project: 01:23\".\n")
-               + fileNote;
+            + fileNote;
     if (command == QLatin1String("start"))
         return tr("quorvel-cli [--file PATH] start PROJECT\n  Starts a timer in the project and saves.\n") + fileNote;
     if (command == QLatin1String("pause") || command == QLatin1String("resume") || command == QLatin1String("stop"))
         return tr("quorvel-cli [--file PATH] %1 [PROJECT]\n  Acts on the timers of the project, or on all timers, "
                   "and saves.\n")
                    .arg(command)
-               + fileNote;
+            + fileNote;
     if (command == QLatin1String("export"))
         return tr("quorvel-cli [--file PATH] export --format csv|txt|html|pdf|rtf --output PATH [options]\n"
                   "  --output PATH             the file to write; a folder for html\n"
@@ -231,6 +233,6 @@ QString cliHelp(const QString &command)
                   "  --text-delimiter C        encloses free texts in csv (default: \"; may be empty)\n"
                   "  --field-delimiter C       separates csv fields: a character, {tab} or {space} (default: ,)\n"
                   "  --line-ending lf|cr|crlf  ends csv lines (default: lf)\n")
-               + fileNote;
+            + fileNote;
     return cliUsage();
 }

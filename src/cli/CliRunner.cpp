@@ -182,7 +182,7 @@ int exportCommand(const CliArguments &a, Session &session, QTextStream &out, QTe
         collection.setCurrentFilter(filter.get());
     }
 
-    const int tag = int(QStringList{"pdf", "html", "rtf", "csv", "txt"}.indexOf(a.format));
+    const int tag = int(QStringList { "pdf", "html", "rtf", "csv", "txt" }.indexOf(a.format));
     QString stylePath;
     if (formatUsesStyle(tag)) {
         stylePath = StyleLibrary::findStyle(a.style);
@@ -215,8 +215,8 @@ int exportCommand(const CliArguments &a, Session &session, QTextStream &out, QTe
         err << tr("Export failed.") << '\n' << tr("The folder \"%1\" could not be created.").arg(target) << '\n';
         return Failure;
     }
-    if (!exporter->exportProjects(chosenProjectNames(a, collection), a.projectFields, a.entryFields, target,
-                                  a.applyFilter, encoding)) {
+    if (!exporter->exportProjects(
+            chosenProjectNames(a, collection), a.projectFields, a.entryFields, target, a.applyFilter, encoding)) {
         err << tr("Export failed.") << '\n' << exporter->errorString() << '\n';
         return Failure;
     }
@@ -244,7 +244,7 @@ int CliRunner::run(const CliArguments &a)
         return Usage;
     }
 
-    const bool writes = QStringList{"start", "pause", "resume", "stop"}.contains(a.command);
+    const bool writes = QStringList { "start", "pause", "resume", "stop" }.contains(a.command);
     // A writing command holds the lock from reading to saving, so the window program cannot save
     // between the two, and refuses while the window program has the file open.
     QLockFile lock(dataFileLockPath(path));

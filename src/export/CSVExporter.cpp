@@ -78,7 +78,7 @@ QString CSVExporter::getHeadlineOfFlatFeeEntryFields(const FieldFlags &entryFiel
 }
 
 QString CSVExporter::projectLine(const Project &project, const QList<const EntryBase *> &entries,
-                                 const FieldFlags &projectFields, bool applyFilter) const
+    const FieldFlags &projectFields, bool applyFilter) const
 {
     QStringList fields;
     const bool paid = project.hourlyWage() > 0;
@@ -100,14 +100,14 @@ QString CSVExporter::timerEntryLine(const Entry &entry, const FieldFlags &entryF
     QStringList fields;
     const bool period = entry.hasPeriod();
     const bool running = period && entry.isWorking();
-    const QString day = period ? entry.formattedFromDate() : entry.formattedDay();
+    const QString day = period ? fromDateText(entry) : dayText(entry);
     if (entryFields[EntryField::Day] && !entryFields[EntryField::Period])
         fields << day;
     if (entryFields[EntryField::Period]) {
         fields << day;
-        fields << (period ? entry.formattedFromTime() : QString());
-        fields << (period && !running ? entry.formattedToDate() : QString());
-        fields << (period && !running ? entry.formattedToTime() : QString());
+        fields << (period ? fromTimeText(entry) : QString());
+        fields << (period && !running ? toDateText(entry) : QString());
+        fields << (period && !running ? toTimeText(entry) : QString());
     }
     if (entryFields[EntryField::Duration])
         fields << (running ? liveDuration(entry) : entry.formattedEffectiveTime());
@@ -122,7 +122,7 @@ QString CSVExporter::flatFeeLine(const FlatFeeEntry &entry, const FieldFlags &en
 {
     QStringList fields;
     if (entryFields[EntryField::Day])
-        fields << entry.formattedDay();
+        fields << dayText(entry);
     fields << QString::asprintf("%.2f", double(entry.amount()));
     if (entryFields[EntryField::Description])
         fields << enclosed(entry.comment());
@@ -130,8 +130,9 @@ QString CSVExporter::flatFeeLine(const FlatFeeEntry &entry, const FieldFlags &en
 }
 
 QString CSVExporter::csvText(const QStringList &projectNames, const FieldFlags &projectFields,
-                             const FieldFlags &entryFields, bool applyFilter) const
+    const FieldFlags &entryFields, bool applyFilter) const
 {
+    forgetFormattedTexts();
     const QString projectHeader = getHeadlineOfProjectFields(projectFields);
     const QString entryHeader = getHeadlineOfEntryFields(entryFields);
     const QString flatFeeHeader = getHeadlineOfFlatFeeEntryFields(entryFields);
@@ -154,8 +155,7 @@ QString CSVExporter::csvText(const QStringList &projectNames, const FieldFlags &
 }
 
 bool CSVExporter::exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                                 const FieldFlags &entryFields, const QString &path, bool applyFilter,
-                                 int contextInfo)
+    const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
 {
     clearError();
     const QString text = csvText(projectNames, projectFields, entryFields, applyFilter);

@@ -19,12 +19,11 @@ public:
 
     // Text the chosen encoding cannot hold is refused: nothing is written, and errorString() names
     // the character, rather than a file with holes in it.
-    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                        const FieldFlags &entryFields, const QString &path, bool applyFilter,
-                        int contextInfo) override;
+    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
+        const QString &path, bool applyFilter, int contextInfo) override;
 
     QString csvText(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
-                    bool applyFilter) const;
+        bool applyFilter) const;
 
     QString getHeadlineOfProjectFields(const FieldFlags &projectFields) const;
     QString getHeadlineOfEntryFields(const FieldFlags &entryFields) const;
@@ -37,7 +36,7 @@ private:
     QString line(const QStringList &fields) const;
     QString enclosed(const QString &text) const;
     QString projectLine(const Project &project, const QList<const EntryBase *> &entries,
-                        const FieldFlags &projectFields, bool applyFilter) const;
+        const FieldFlags &projectFields, bool applyFilter) const;
     QString timerEntryLine(const Entry &entry, const FieldFlags &entryFields) const;
     QString flatFeeLine(const FlatFeeEntry &entry, const FieldFlags &entryFields) const;
 

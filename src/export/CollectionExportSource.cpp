@@ -36,5 +36,5 @@ std::optional<ExportCustomer> CollectionExportSource::customerWithID(int custome
     const Customer *customer = m_customers->customerWithID(customerID);
     if (!customer)
         return std::nullopt;
-    return ExportCustomer{customer->name(), customer->customerImage()};
+    return ExportCustomer { customer->name(), customer->customerImage() };
 }

@@ -36,27 +36,27 @@ QString lineEndingForTag(int tag)
 QList<std::pair<QString, int>> lineEndingChoices()
 {
     return {
-        {QCoreApplication::translate("ExportController", "Unix - Mac OS X (LF)"), 0},
-        {QCoreApplication::translate("ExportController", "Mac (CR)"), 1},
-        {QCoreApplication::translate("ExportController", "Windows (CRLF)"), 2},
+        { QCoreApplication::translate("ExportController", "Unix - Mac OS X (LF)"), 0 },
+        { QCoreApplication::translate("ExportController", "Mac (CR)"), 1 },
+        { QCoreApplication::translate("ExportController", "Windows (CRLF)"), 2 },
     };
 }
 
 QStringList textDelimiterChoices()
 {
-    return {QStringLiteral("\""), QStringLiteral("'")};
+    return { QStringLiteral("\""), QStringLiteral("'") };
 }
 
 QStringList fieldDelimiterChoices()
 {
-    return {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("{tab}"), QStringLiteral("{space}")};
+    return { QStringLiteral(","), QStringLiteral(";"), QStringLiteral("{tab}"), QStringLiteral("{space}") };
 }
 
 } // namespace ExportOptions
 
 QString fileTypeForFormat(int tag)
 {
-    static const char *const types[] = {"pdf", "html", "rtf", "csv", "txt"};
+    static const char *const types[] = { "pdf", "html", "rtf", "csv", "txt" };
     return tag >= 0 && tag <= 4 ? QString::fromLatin1(types[tag]) : QString();
 }
 

@@ -21,7 +21,7 @@ namespace EntryField {
 enum { Day = 0, Period = 1, Duration = 2, Description = 3, State = 4 };
 }
 
-inline constexpr FieldFlags allFields{true, true, true, true, true};
+inline constexpr FieldFlags allFields { true, true, true, true, true };
 
 // The format tag shared by the format bar and the workflow.
 enum class ExportFormat { PDF = 0, HTML = 1, RTF = 2, CSV = 3, PlainText = 4 };

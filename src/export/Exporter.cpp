@@ -91,6 +91,47 @@ QString Exporter::totalDurationText(const Project &project, const QList<const En
     return applyFilter ? summedDuration(entries) : project.formattedTotalTime(true);
 }
 
+QString Exporter::dayText(const EntryBase &entry) const
+{
+    return formatted(TextKind::Day, entry.date(), [&] { return entry.formattedDay(); });
+}
+
+QString Exporter::fromDateText(const Entry &entry) const
+{
+    return formatted(TextKind::ListDate, entry.fromDate(), [&] { return entry.formattedFromDate(); });
+}
+
+QString Exporter::toDateText(const Entry &entry) const
+{
+    return formatted(TextKind::ListDate, entry.toDate(), [&] { return entry.formattedToDate(); });
+}
+
+QString Exporter::fromTimeText(const Entry &entry) const
+{
+    return formatted(TextKind::Time, entry.fromTime(), [&] { return entry.formattedFromTime(); });
+}
+
+QString Exporter::toTimeText(const Entry &entry) const
+{
+    return formatted(TextKind::Time, entry.toTime(), [&] { return entry.formattedToTime(); });
+}
+
+QString Exporter::mediumFromDateText(const Entry &entry) const
+{
+    return formatted(TextKind::MediumDate, entry.fromDate(), [&] { return entry.formattedFromDate(true); });
+}
+
+QString Exporter::mediumToDateText(const Entry &entry) const
+{
+    return formatted(TextKind::MediumDate, entry.toDate(), [&] { return entry.formattedToDate(true); });
+}
+
+void Exporter::forgetFormattedTexts() const
+{
+    for (QHash<QString, QString> &cache : m_formattedTexts)
+        cache.clear();
+}
+
 bool Exporter::writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -109,19 +150,18 @@ QString Exporter::plainTextOfTimerEntry(const Entry &entry, const FieldFlags &en
     if (!entry.hasPeriod() || !entryFields[EntryField::Period]) {
         // A period entry without the period columns still says on which day it was, as in CSV.
         if (entryFields[EntryField::Day])
-            text += (entry.hasPeriod() ? entry.formattedFromDate() : entry.formattedDay()) + QStringLiteral("\t ");
+            text += (entry.hasPeriod() ? fromDateText(entry) : dayText(entry)) + QStringLiteral("\t ");
     } else if (entry.isWorking()) {
-        text += entry.formattedFromDate() + QStringLiteral("\t ") + entry.formattedFromTime()
-                + QStringLiteral(" -  --:--");
+        text += fromDateText(entry) + QStringLiteral("\t ") + fromTimeText(entry) + QStringLiteral(" -  --:--");
         writeDuration = false;
-    } else if (entry.formattedFromDate() == entry.formattedToDate()) {
-        text += entry.formattedFromDate() + QStringLiteral("\t ") + entry.formattedFromTime() + QStringLiteral(" - ")
-                + entry.formattedToTime() + QStringLiteral("\t ");
+    } else if (fromDateText(entry) == toDateText(entry)) {
+        text += fromDateText(entry) + QStringLiteral("\t ") + fromTimeText(entry) + QStringLiteral(" - ")
+            + toTimeText(entry) + QStringLiteral("\t ");
     } else {
-        text += tr("From") + QStringLiteral(": ") + entry.formattedFromDate() + QLatin1Char(' ')
-                + entry.formattedFromTime() + QLatin1Char('\n');
-        text += tr("To") + QStringLiteral(": ") + entry.formattedToDate() + QLatin1Char(' ') + entry.formattedToTime()
-                + QLatin1Char('\n');
+        text += tr("From") + QStringLiteral(": ") + fromDateText(entry) + QLatin1Char(' ') + fromTimeText(entry)
+            + QLatin1Char('\n');
+        text += tr("To") + QStringLiteral(": ") + toDateText(entry) + QLatin1Char(' ') + toTimeText(entry)
+            + QLatin1Char('\n');
     }
     if (writeDuration)
         text += QLatin1Char('(') + entry.formattedEffectiveTime() + QStringLiteral(")\t ");
@@ -138,10 +178,9 @@ QString Exporter::plainTextOfFlatFee(const FlatFeeEntry &entry, const FieldFlags
 {
     QString text;
     if (entryFields[EntryField::Day])
-        text += entry.formattedDay() + QLatin1Char('\n');
+        text += dayText(entry) + QLatin1Char('\n');
     const Project *project = entry.parent();
-    const QString amount = project ? project->formattedMoney(entry.amount())
-                                   : Project().formattedMoney(entry.amount());
+    const QString amount = project ? project->formattedMoney(entry.amount()) : Project().formattedMoney(entry.amount());
     text += tr("Amount") + QStringLiteral(": ") + amount + QLatin1Char('\n');
     if (entryFields[EntryField::Description] && !entry.comment().isEmpty())
         text += entry.comment();
@@ -150,8 +189,9 @@ QString Exporter::plainTextOfFlatFee(const FlatFeeEntry &entry, const FieldFlags
 }
 
 QString Exporter::plainText(const QStringList &projectNames, const FieldFlags &projectFields,
-                            const FieldFlags &entryFields, bool applyFilter) const
+    const FieldFlags &entryFields, bool applyFilter) const
 {
+    forgetFormattedTexts();
     QString text;
     for (const Project *project : exportedProjects(projectNames, applyFilter)) {
         const QList<const EntryBase *> entries = exportedEntries(*project, applyFilter);
@@ -178,7 +218,7 @@ QString Exporter::plainText(const QStringList &projectNames, const FieldFlags &p
 }
 
 bool Exporter::exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                              const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
+    const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
 {
     clearError();
     const QString text = plainText(projectNames, projectFields, entryFields, applyFilter);

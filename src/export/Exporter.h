@@ -3,6 +3,7 @@
 #include "ExportTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,13 +35,13 @@ public:
     // the text formats and ignored by the others. Returns whether the target was really written;
     // errorString() then says why not.
     virtual bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                                const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo);
+        const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo);
 
     QString errorString() const { return m_errorString; }
 
     // The plain-text report, before encoding.
     QString plainText(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
-                      bool applyFilter) const;
+        bool applyFilter) const;
 
     // The duration of a running entry from its stored start to now, less its pauses in that time.
     static QString liveDuration(const Entry &entry);
@@ -53,8 +54,29 @@ protected:
     static QString summedDuration(const QList<const EntryBase *> &entries);
     // The total shown for a project: the sum over its exported entries with the filter, otherwise
     // the project's total effective time.
-    static QString totalDurationText(const Project &project, const QList<const EntryBase *> &entries,
-                                     bool applyFilter);
+    static QString totalDurationText(const Project &project, const QList<const EntryBase *> &entries, bool applyFilter);
+
+    // Day and time texts repeat a great deal (a day per working day, a few start times), and turning
+    // them into the locale's words is the dearest step of an export; each distinct stored text is
+    // formatted once per export.
+    enum class TextKind { Day, ListDate, MediumDate, Time, Count };
+    template<typename Make> const QString &formatted(TextKind kind, const QString &stored, Make make) const
+    {
+        QHash<QString, QString> &cache = m_formattedTexts[int(kind)];
+        auto it = cache.constFind(stored);
+        if (it == cache.constEnd())
+            it = cache.insert(stored, make());
+        return *it;
+    }
+    QString dayText(const EntryBase &entry) const;
+    QString fromDateText(const Entry &entry) const;
+    QString toDateText(const Entry &entry) const;
+    QString fromTimeText(const Entry &entry) const;
+    QString toTimeText(const Entry &entry) const;
+    QString mediumFromDateText(const Entry &entry) const;
+    QString mediumToDateText(const Entry &entry) const;
+    // Settings such as the date style may change between two exports of one format object.
+    void forgetFormattedTexts() const;
 
     bool writeFileAtomically(const QString &path, const QByteArray &bytes);
     void setErrorString(const QString &text) { m_errorString = text; }
@@ -66,4 +88,5 @@ private:
 
     ExportSource m_source;
     QString m_errorString;
+    mutable QHash<QString, QString> m_formattedTexts[int(TextKind::Count)];
 };

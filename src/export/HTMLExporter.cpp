@@ -44,10 +44,10 @@ HTMLExporter::HTMLExporter(const QString &stylePath)
         const char *type;
         QString *text;
     } templates[] = {
-        {"report", "html", &m_fileTemplate},
-        {"project", "template", &m_projectBlock},
-        {"entry", "template", &m_entryBlock},
-        {"flatfeeentry", "template", &m_flatFeeEntryBlock},
+        { "report", "html", &m_fileTemplate },
+        { "project", "template", &m_projectBlock },
+        { "entry", "template", &m_entryBlock },
+        { "flatfeeentry", "template", &m_flatFeeEntryBlock },
     };
     m_templatesRead = true;
     for (const auto &item : templates) {
@@ -71,7 +71,7 @@ QString HTMLExporter::convertNewLines(const QString &text)
 
 void HTMLExporter::copyStyleFiles(const QString &targetDir) const
 {
-    for (const QString &sheet : {QStringLiteral("screen"), QStringLiteral("print")}) {
+    for (const QString &sheet : { QStringLiteral("screen"), QStringLiteral("print") }) {
         const QString source = m_style.pathForResource(sheet, QStringLiteral("css"));
         if (!source.isEmpty())
             FileCopy::copyItem(source, targetDir + QLatin1Char('/') + sheet + QStringLiteral(".css"));
@@ -116,16 +116,16 @@ QString HTMLExporter::getHTMLBlockForTimerEntry(const Entry &entry) const
     const bool running = period && entry.isWorking();
     QString block = m_entryBlock;
     block.replace(QStringLiteral("%entrydescription%"), entry.htmlComment());
-    block.replace(QStringLiteral("%startdate%"), period ? entry.formattedFromDate(true) : entry.formattedDay());
-    block.replace(QStringLiteral("%starttime%"), period ? entry.formattedFromTime() : QString());
+    block.replace(QStringLiteral("%startdate%"), period ? mediumFromDateText(entry) : dayText(entry));
+    block.replace(QStringLiteral("%starttime%"), period ? fromTimeText(entry) : QString());
     block.replace(QStringLiteral("%enddate%"),
-                  running  ? QStringLiteral("<i>---</i>")
-                  : period ? entry.formattedToDate(true)
-                           : QString());
-    block.replace(QStringLiteral("%endtime%"), period && !running ? entry.formattedToTime() : QString());
+        running      ? QStringLiteral("<i>---</i>")
+            : period ? mediumToDateText(entry)
+                     : QString());
+    block.replace(QStringLiteral("%endtime%"), period && !running ? toTimeText(entry) : QString());
     block.replace(QStringLiteral("%duration%"),
-                  running ? QStringLiteral("<font color=\"red\">") + liveDuration(entry) + QStringLiteral("</font>")
-                          : entry.formattedEffectiveTime());
+        running ? QStringLiteral("<font color=\"red\">") + liveDuration(entry) + QStringLiteral("</font>")
+                : entry.formattedEffectiveTime());
     block.replace(QStringLiteral("%pauseduration%"), entry.formattedPauseDuration());
     block.replace(QStringLiteral("%state%"), entry.isChecked() ? checkedImageTag() : QString());
     return block;
@@ -136,9 +136,9 @@ QString HTMLExporter::getHTMLBlockForFlatFeeEntry(const FlatFeeEntry &entry) con
     const Project *project = entry.parent();
     QString block = m_flatFeeEntryBlock;
     block.replace(QStringLiteral("%entrydescription%"), entry.htmlComment());
-    block.replace(QStringLiteral("%day%"), entry.formattedDay());
+    block.replace(QStringLiteral("%day%"), dayText(entry));
     block.replace(QStringLiteral("%amount%"),
-                  project ? project->formattedMoney(entry.amount()) : Locale::formatCurrency(entry.amount()));
+        project ? project->formattedMoney(entry.amount()) : Locale::formatCurrency(entry.amount()));
     block.replace(QStringLiteral("%state%"), entry.isChecked() ? checkedImageTag() : QString());
     return block;
 }
@@ -167,7 +167,8 @@ QString HTMLExporter::getHTMLBlockForProject(const Project &project, bool applyF
     block.replace(QStringLiteral("%projectname%"), project.name());
     block.replace(QStringLiteral("%projectdescription%"), project.htmlDescription());
     block.replace(QStringLiteral("%hourlywage%"), project.formattedHourlyWage());
-    block.replace(QStringLiteral("%totalwages%"), project.formattedTotalWagesWithFilter(true, projectCollection().filter));
+    block.replace(
+        QStringLiteral("%totalwages%"), project.formattedTotalWagesWithFilter(true, projectCollection().filter));
     block.replace(QStringLiteral("%customername%"), customerName);
     block.replace(QStringLiteral("%customerimage%"), customerImage);
     block.replace(QStringLiteral("%totalpauseduration%"), project.formattedTotalPauseTime());
@@ -189,6 +190,7 @@ QString HTMLExporter::getHTMLBlockForProject(const Project &project, bool applyF
 
 QString HTMLExporter::reportText(const QStringList &projectNames, bool applyFilter, const QString &targetDir) const
 {
+    forgetFormattedTexts();
     QString projects;
     for (const Project *project : exportedProjects(projectNames, applyFilter))
         projects += getHTMLBlockForProject(*project, applyFilter, targetDir) + QLatin1Char('\n');
@@ -198,8 +200,8 @@ QString HTMLExporter::reportText(const QStringList &projectNames, bool applyFilt
     return report;
 }
 
-bool HTMLExporter::exportProjects(const QStringList &projectNames, const FieldFlags &, const FieldFlags &,
-                                  const QString &path, bool applyFilter, int)
+bool HTMLExporter::exportProjects(
+    const QStringList &projectNames, const FieldFlags &, const FieldFlags &, const QString &path, bool applyFilter, int)
 {
     clearError();
     if (!m_templatesRead) {
@@ -208,8 +210,8 @@ bool HTMLExporter::exportProjects(const QStringList &projectNames, const FieldFl
         return false;
     }
     if (!QFileInfo(path).isDir()) {
-        setErrorString(
-            QCoreApplication::translate("Exporter", "The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(path)));
+        setErrorString(QCoreApplication::translate("Exporter", "The folder \"%1\" does not exist.")
+                           .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     copyStyleFiles(path);

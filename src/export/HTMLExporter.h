@@ -19,9 +19,8 @@ public:
 
     // path is the target folder. The field flags and the context play no part. Style sheets and
     // images already in the folder are kept; "report.html" and the customer pictures are replaced.
-    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                        const FieldFlags &entryFields, const QString &path, bool applyFilter,
-                        int contextInfo) override;
+    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
+        const QString &path, bool applyFilter, int contextInfo) override;
 
     QString reportText(const QStringList &projectNames, bool applyFilter, const QString &targetDir) const;
     QString getHTMLBlockForProject(const Project &project, bool applyFilter, const QString &targetDir) const;

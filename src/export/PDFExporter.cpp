@@ -40,9 +40,8 @@ QPageSize localePageSize()
 {
     const QLocale::Territory territory = QLocale().territory();
     const bool letter = territory == QLocale::UnitedStates || territory == QLocale::Canada
-                        || territory == QLocale::Mexico || territory == QLocale::Chile
-                        || territory == QLocale::Colombia || territory == QLocale::Venezuela
-                        || territory == QLocale::Philippines;
+        || territory == QLocale::Mexico || territory == QLocale::Chile || territory == QLocale::Colombia
+        || territory == QLocale::Venezuela || territory == QLocale::Philippines;
     return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
 }
 
@@ -74,8 +73,8 @@ void PDFExporter::setSharedPageSize(const QPageSize &size)
     pageLayoutOfRun().setPageSize(size);
 }
 
-std::optional<QByteArray> PDFExporter::renderPdf(const QUrl &pageUrl, const QPageLayout &layout,
-                                                 QString *errorMessage, int timeoutSeconds)
+std::optional<QByteArray> PDFExporter::renderPdf(
+    const QUrl &pageUrl, const QPageLayout &layout, QString *errorMessage, int timeoutSeconds)
 {
     const auto fail = [errorMessage](const QString &message) -> std::optional<QByteArray> {
         if (errorMessage)
@@ -126,7 +125,7 @@ std::optional<QByteArray> PDFExporter::renderPdf(const QUrl &pageUrl, const QPag
 }
 
 bool PDFExporter::exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                                 const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
+    const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
 {
     clearError();
     const QString scratch = ScratchFolder::path();

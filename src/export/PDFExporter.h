@@ -28,9 +28,8 @@ public:
     using PrintHandler = std::function<bool(const QUrl &report, const QPageLayout &layout)>;
     void setPrintHandler(PrintHandler handler) { m_printHandler = std::move(handler); }
 
-    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                        const FieldFlags &entryFields, const QString &path, bool applyFilter,
-                        int contextInfo) override;
+    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
+        const QString &path, bool applyFilter, int contextInfo) override;
 
     // Left, top, right, bottom in points: 35, 45, 35, 35.
     static QMarginsF reportMargins();
@@ -41,8 +40,8 @@ public:
 
     // Lays out the page at the address and prints it into PDF bytes; nullopt with a message when the
     // page does not load within the time-out or printing fails.
-    static std::optional<QByteArray> renderPdf(const QUrl &page, const QPageLayout &layout, QString *errorMessage,
-                                               int timeoutSeconds = 300);
+    static std::optional<QByteArray> renderPdf(
+        const QUrl &page, const QPageLayout &layout, QString *errorMessage, int timeoutSeconds = 300);
 
 private:
     QString m_templateName;

@@ -26,7 +26,7 @@ QByteArray RTFExporter::rtfFromReport(const QByteArray &html, const QString &fol
 }
 
 bool RTFExporter::exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                                 const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
+    const FieldFlags &entryFields, const QString &path, bool applyFilter, int contextInfo)
 {
     clearError();
     const QString scratch = ScratchFolder::path();

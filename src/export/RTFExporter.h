@@ -12,9 +12,8 @@ public:
 
     const QString &templateName() const { return m_templateName; }
 
-    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields,
-                        const FieldFlags &entryFields, const QString &path, bool applyFilter,
-                        int contextInfo) override;
+    bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
+        const QString &path, bool applyFilter, int contextInfo) override;
 
     // The RTF of an HTML report in a folder: its pictures are read relative to the folder, and its
     // "screen.css" styles the text as far as the rich-text importer understands CSS.

@@ -27,10 +27,9 @@ unsigned char cp1252Byte(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<unsigned char>(c);
-    static constexpr char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    static constexpr char16_t high[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+        0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+        0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
     for (int i = 0; i < 32; ++i) {
         if (high[i] == c)
             return static_cast<unsigned char>(0x80 + i);
@@ -107,7 +106,7 @@ public:
         for (qsizetype i = 1; i < m_colors.size(); ++i) {
             const QColor &c = m_colors.at(i);
             head += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
-                    + QByteArray::number(c.blue()) + ";";
+                + QByteArray::number(c.blue()) + ";";
         }
         head += "}\n";
         return head + m_body + "}\n";
@@ -239,11 +238,11 @@ private:
             return;
         const qreal width = format.width() > 0 ? format.width() : image.width();
         const qreal height = format.height() > 0 ? format.height()
-                             : format.width() > 0 ? image.height() * format.width() / image.width()
-                                                  : image.height();
+            : format.width() > 0                 ? image.height() * format.width() / image.width()
+                                                 : image.height();
         m_body += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich"
-                  + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(width * twipsPerPixel))
-                  + "\\pichgoal" + QByteArray::number(qRound(height * twipsPerPixel)) + "\n";
+            + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(width * twipsPerPixel))
+            + "\\pichgoal" + QByteArray::number(qRound(height * twipsPerPixel)) + "\n";
         const QByteArray hex = png.toHex();
         for (qsizetype i = 0; i < hex.size(); i += 128)
             m_body += hex.mid(i, 128) + '\n';

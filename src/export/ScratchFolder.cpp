@@ -19,7 +19,8 @@ bool empty(const QString &folder)
         return false;
     QDir dir(folder);
     bool removed = true;
-    const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList items
+        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &item : items) {
         // A link is removed as a link; its target is never entered.
         if (item.isDir() && !item.isSymLink())

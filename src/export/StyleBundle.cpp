@@ -17,7 +17,7 @@ QString StyleBundle::title() const
 QStringList StyleBundle::searchFolders() const
 {
     const QString resources = m_path + QStringLiteral("/Contents/Resources");
-    return {m_path, resources, resources + QStringLiteral("/en.lproj"), resources + QStringLiteral("/English.lproj")};
+    return { m_path, resources, resources + QStringLiteral("/en.lproj"), resources + QStringLiteral("/English.lproj") };
 }
 
 QString StyleBundle::pathForResource(const QString &name, const QString &type) const

@@ -50,11 +50,11 @@ QImage drawnTemplatePicture()
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPolygonF sheet({{24, 8}, {84, 8}, {104, 28}, {104, 120}, {24, 120}});
+    const QPolygonF sheet({ { 24, 8 }, { 84, 8 }, { 104, 28 }, { 104, 120 }, { 24, 120 } });
     painter.setPen(QPen(QColor(120, 120, 120), 2));
     painter.setBrush(Qt::white);
     painter.drawPolygon(sheet);
-    painter.drawPolyline(QPolygonF({{84, 8}, {84, 28}, {104, 28}}));
+    painter.drawPolyline(QPolygonF({ { 84, 8 }, { 84, 28 }, { 104, 28 } }));
     painter.setPen(QPen(QColor(170, 170, 170), 3));
     for (int y = 44; y <= 104; y += 12)
         painter.drawLine(36, y, y % 24 ? 92 : 76, y);
@@ -84,7 +84,7 @@ QList<StyleLibrary::Style> StyleLibrary::styles()
 {
     QList<Style> result;
     for (const QString &path : stylePaths())
-        result.append({QFileInfo(path).fileName(), path, previewFor(path)});
+        result.append({ QFileInfo(path).fileName(), path, previewFor(path) });
     return result;
 }
 
@@ -153,20 +153,20 @@ std::optional<StyleLibrary::Problem> StyleLibrary::prepareStylesFolder(const QSt
     if (info.exists() || info.isSymLink()) {
         if (info.isDir())
             return std::nullopt;
-        return Problem{tr("Error creating styles folder."),
-                       withFolder(tr("A file named \"~/Library/Application Support/Quorvel3/Styles\" already exists. "
-                                     "Please delete this file and try again."),
-                                  stylesFolder)};
+        return Problem { tr("Error creating styles folder."),
+            withFolder(tr("A file named \"~/Library/Application Support/Quorvel3/Styles\" already exists. "
+                          "Please delete this file and try again."),
+                stylesFolder) };
     }
     if (QDir().mkpath(stylesFolder))
         return std::nullopt;
-    return Problem{tr("Error creating styles folder."),
-                   withFolder(tr("The folder \"~/Library/Application Support/Quorvel3/Styles\" could not be created."),
-                              stylesFolder)};
+    return Problem { tr("Error creating styles folder."),
+        withFolder(
+            tr("The folder \"~/Library/Application Support/Quorvel3/Styles\" could not be created."), stylesFolder) };
 }
 
-std::optional<StyleLibrary::Problem> StyleLibrary::copyStyle(const QString &stylePath, const QString &stylesFolder,
-                                                             bool isLast)
+std::optional<StyleLibrary::Problem> StyleLibrary::copyStyle(
+    const QString &stylePath, const QString &stylesFolder, bool isLast)
 {
     const QString name = QFileInfo(QDir::cleanPath(stylePath)).fileName();
     const QString destination = stylesFolder + QLatin1Char('/') + name;
@@ -176,11 +176,10 @@ std::optional<StyleLibrary::Problem> StyleLibrary::copyStyle(const QString &styl
     // Half a style would block the next attempt under the same name.
     if (!name.isEmpty() && !existed && QFileInfo(destination).isDir())
         QDir(destination).removeRecursively();
-    const QString text
-        = withFolder(tr("The style \"%1\" could not be copied to \"~/Library/Application Support/Quorvel3/Styles\".")
-                         .arg(name),
-                     stylesFolder);
+    const QString text = withFolder(
+        tr("The style \"%1\" could not be copied to \"~/Library/Application Support/Quorvel3/Styles\".").arg(name),
+        stylesFolder);
     if (isLast)
-        return Problem{tr("Error while adding style."), text, false};
-    return Problem{tr("Error while adding style. Would you like to add the remaining styles?"), text, true};
+        return Problem { tr("Error while adding style."), text, false };
+    return Problem { tr("Error while adding style. Would you like to add the remaining styles?"), text, true };
 }

@@ -15,7 +15,7 @@ public:
     struct Style
     {
         QString title; // the folder name, extension included
-        QString path;  // the folder's full path
+        QString path; // the folder's full path
         QImage preview; // 128 × 128, the picture centred on transparency
     };
 

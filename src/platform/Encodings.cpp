@@ -114,17 +114,16 @@ const QList<const KnownEncoding *> &convertibleEncodings()
 
 EncodingInfo infoFor(const KnownEncoding &known)
 {
-    return {known.number, QByteArray(known.icuName),
-            QCoreApplication::translate("Encodings", known.displayName)};
+    return { known.number, QByteArray(known.icuName), QCoreApplication::translate("Encodings", known.displayName) };
 }
 
 QString conversionError(const QString &text, qsizetype index, const QString &displayName)
 {
     const char32_t codePoint = index >= 0 && index < text.size()
-                                   ? (text.at(index).isHighSurrogate() && index + 1 < text.size()
-                                          ? QChar::surrogateToUcs4(text.at(index), text.at(index + 1))
-                                          : text.at(index).unicode())
-                                   : 0;
+        ? (text.at(index).isHighSurrogate() && index + 1 < text.size()
+                ? QChar::surrogateToUcs4(text.at(index), text.at(index + 1))
+                : text.at(index).unicode())
+        : 0;
     return QCoreApplication::translate("Encodings", "The character U+%1 cannot be written in the encoding \"%2\".")
         .arg(QString::number(uint(codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0')), displayName);
 }
@@ -137,7 +136,7 @@ QList<EncodingInfo> Encodings::available()
     for (const KnownEncoding *known : convertibleEncodings())
         result.append(infoFor(*known));
     std::sort(result.begin(), result.end(),
-              [](const EncodingInfo &a, const EncodingInfo &b) { return a.displayName < b.displayName; });
+        [](const EncodingInfo &a, const EncodingInfo &b) { return a.displayName < b.displayName; });
     return result;
 }
 
@@ -232,8 +231,8 @@ std::optional<QString> Encodings::decode(const QByteArray &bytes, int number)
     const Converter converter = openConverter(info->icuName.constData());
     QString text(bytes.size() * 2 + 2, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()),
-                                         int32_t(text.size()), bytes.constData(), int32_t(bytes.size()), &status);
+    const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
+        bytes.constData(), int32_t(bytes.size()), &status);
     if (U_FAILURE(status))
         return std::nullopt;
     text.resize(length);

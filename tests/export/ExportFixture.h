@@ -18,8 +18,8 @@
 
 namespace fixture {
 
-inline Entry *plainEntry(Project &project, const QString &day, int minutes, const QString &comment = {},
-                         bool checked = false)
+inline Entry *plainEntry(
+    Project &project, const QString &day, int minutes, const QString &comment = {}, bool checked = false)
 {
     auto entry = std::make_unique<Entry>();
     entry->setDate(day);
@@ -30,7 +30,7 @@ inline Entry *plainEntry(Project &project, const QString &day, int minutes, cons
 }
 
 inline Entry *periodEntry(Project &project, const QString &fromDay, const QString &fromTime, const QString &toDay,
-                          const QString &toTime, int minutes, const QString &comment = {}, bool checked = false)
+    const QString &toTime, int minutes, const QString &comment = {}, bool checked = false)
 {
     auto entry = std::make_unique<Entry>();
     entry->setHasPeriod(true);
@@ -44,8 +44,8 @@ inline Entry *periodEntry(Project &project, const QString &fromDay, const QStrin
     return project.addEntry(std::move(entry));
 }
 
-inline Entry *runningEntry(Project &project, const QString &fromDay, const QString &fromTime,
-                           const QString &comment = {})
+inline Entry *runningEntry(
+    Project &project, const QString &fromDay, const QString &fromTime, const QString &comment = {})
 {
     auto entry = std::make_unique<Entry>();
     entry->setHasPeriod(true);
@@ -56,8 +56,8 @@ inline Entry *runningEntry(Project &project, const QString &fromDay, const QStri
     return project.addEntry(std::move(entry));
 }
 
-inline FlatFeeEntry *flatFee(Project &project, const QString &day, float amount, const QString &comment = {},
-                             bool checked = false)
+inline FlatFeeEntry *flatFee(
+    Project &project, const QString &day, float amount, const QString &comment = {}, bool checked = false)
 {
     auto entry = std::make_unique<FlatFeeEntry>();
     entry->setDate(day);
@@ -111,12 +111,13 @@ struct Collection
         website = add(QStringLiteral("Website"), QStringLiteral("Redesign\nphase 1"), 60.0f);
         plainEntry(*website, QStringLiteral("14.12.2026"), 90, QStringLiteral("Planning"), true);
         periodEntry(*website, QStringLiteral("15.12.2026"), QStringLiteral("09:00"), QStringLiteral("15.12.2026"),
-                    QStringLiteral("10:30"), 90, QStringLiteral("Call with \"Ann\", notes\nsecond line"));
+            QStringLiteral("10:30"), 90, QStringLiteral("Call with \"Ann\", notes\nsecond line"));
         periodEntry(*website, QStringLiteral("16.12.2026"), QStringLiteral("22:00"), QStringLiteral("17.12.2026"),
-                    QStringLiteral("01:15"), 195, QString(), true);
-        running = runningEntry(*website, QStringLiteral("18.12.2026"), QStringLiteral("08:00"), QStringLiteral("Fixes"));
-        running->addPauseEntry(std::make_unique<PauseEntry>(QDateTime(QDate(2026, 12, 18), QTime(9, 0)),
-                                                            QDateTime(QDate(2026, 12, 18), QTime(9, 20))));
+            QStringLiteral("01:15"), 195, QString(), true);
+        running
+            = runningEntry(*website, QStringLiteral("18.12.2026"), QStringLiteral("08:00"), QStringLiteral("Fixes"));
+        running->addPauseEntry(std::make_unique<PauseEntry>(
+            QDateTime(QDate(2026, 12, 18), QTime(9, 0)), QDateTime(QDate(2026, 12, 18), QTime(9, 20))));
         flatFee(*website, QStringLiteral("16.12.2026"), 150.5f, QStringLiteral("Domain"));
         unpaid = add(QStringLiteral("Unpaid"), QString(), 0.0f);
         plainEntry(*unpaid, QStringLiteral("17.12.2026"), 30);

@@ -53,9 +53,10 @@ private slots:
         pdf.setProjectCollection(collection.source());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.pdf"));
-        QVERIFY2(pdf.exportProjects({QStringLiteral("Website")}, {}, {}, path, false, 0), qPrintable(pdf.errorString()));
+        QVERIFY2(
+            pdf.exportProjects({ QStringLiteral("Website") }, {}, {}, path, false, 0), qPrintable(pdf.errorString()));
 
-        const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        const QString text = runTool(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
         QVERIFY2(text.contains(QLatin1String("name=Website")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("December 18, 2026")));
         QVERIFY(text.contains(QLatin1String("$150.50")));
@@ -71,14 +72,14 @@ private slots:
         PDFExporter pdf(tinyStyle());
         pdf.setProjectCollection(collection.source());
         QTemporaryDir dir;
-        QVERIFY(!pdf.exportProjects({QStringLiteral("Unpaid")}, {}, {}, dir.filePath(QStringLiteral("no/such/dir.pdf")),
-                                    false, 0));
+        QVERIFY(!pdf.exportProjects(
+            { QStringLiteral("Unpaid") }, {}, {}, dir.filePath(QStringLiteral("no/such/dir.pdf")), false, 0));
         QVERIFY(!pdf.errorString().isEmpty());
 
         PDFExporter missingStyle(dir.filePath(QStringLiteral("Missing.qvstyle")));
         missingStyle.setProjectCollection(collection.source());
-        QVERIFY(!missingStyle.exportProjects({QStringLiteral("Unpaid")}, {}, {}, dir.filePath(QStringLiteral("a.pdf")),
-                                             false, 0));
+        QVERIFY(!missingStyle.exportProjects(
+            { QStringLiteral("Unpaid") }, {}, {}, dir.filePath(QStringLiteral("a.pdf")), false, 0));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("a.pdf"))));
     }
 
@@ -88,7 +89,7 @@ private slots:
         PDFExporter pdf(tinyStyle());
         pdf.setProjectCollection(collection.source());
         pdf.setShowPrintPanels(true);
-        QVERIFY(!pdf.exportProjects({QStringLiteral("Unpaid")}, {}, {}, QString(), false, 0));
+        QVERIFY(!pdf.exportProjects({ QStringLiteral("Unpaid") }, {}, {}, QString(), false, 0));
 
         QUrl printed;
         QPageLayout layout;
@@ -97,7 +98,7 @@ private slots:
             layout = pageLayout;
             return false; // the user cancelled
         });
-        QVERIFY(!pdf.exportProjects({QStringLiteral("Unpaid")}, {}, {}, QString(), false, 0));
+        QVERIFY(!pdf.exportProjects({ QStringLiteral("Unpaid") }, {}, {}, QString(), false, 0));
         QVERIFY(printed.isLocalFile());
         QVERIFY(QFile(printed.toLocalFile()).exists());
         QCOMPARE(layout.margins(QPageLayout::Point), QMarginsF(35, 45, 35, 35));
@@ -113,8 +114,9 @@ private slots:
         rtf.setProjectCollection(collection.source());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.rtf"));
-        QVERIFY2(rtf.exportProjects({QStringLiteral("Website"), QStringLiteral("Caf\u00e9 Bar")}, {}, {}, path, false, 0),
-                 qPrintable(rtf.errorString()));
+        QVERIFY2(
+            rtf.exportProjects({ QStringLiteral("Website"), QStringLiteral("Caf\u00e9 Bar") }, {}, {}, path, false, 0),
+            qPrintable(rtf.errorString()));
         QVERIFY(QFileInfo::exists(scratch + QStringLiteral("/left-over.txt")));
 
         QFile file(path);
@@ -124,7 +126,7 @@ private slots:
         QVERIFY(bytes.contains("Caf\\u233\\'e9 Bar"));
         // The checked entries' picture is embedded.
         QVERIFY(bytes.contains("\\pngblip"));
-        const QString html = runTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), path});
+        const QString html = runTool(QStringLiteral("unrtf"), { QStringLiteral("--html"), path });
         QVERIFY2(html.contains(QLatin1String("name=Website")), qPrintable(html));
         QVERIFY(html.contains(QLatin1String("December 18, 2026")));
     }
@@ -132,15 +134,16 @@ private slots:
     void rtfWriterFormats()
     {
         QTextDocument document;
-        document.setHtml(QStringLiteral(
-            "<h1>Title</h1><p align=\"center\"><b>bold</b> <i>italic</i> <u>under</u> "
-            "<span style=\"color:#ff0000\">red</span> {brace} back\\slash \u20ac \u4e2d</p>"
-            "<table border=\"1\"><tr><td>cell one</td><td bgcolor=\"#00ff00\">cell two</td></tr>"
-            "<tr><td colspan=\"2\">wide</td></tr></table><p><a href=\"https://example.org/?q=&quot;x&quot;\">link</a></p>"));
+        document.setHtml(
+            QStringLiteral("<h1>Title</h1><p align=\"center\"><b>bold</b> <i>italic</i> <u>under</u> "
+                           "<span style=\"color:#ff0000\">red</span> {brace} back\\slash \u20ac \u4e2d</p>"
+                           "<table border=\"1\"><tr><td>cell one</td><td bgcolor=\"#00ff00\">cell two</td></tr>"
+                           "<tr><td colspan=\"2\">wide</td></tr></table><p><a "
+                           "href=\"https://example.org/?q=&quot;x&quot;\">link</a></p>"));
         const QByteArray rtf = RtfWriter::write(document);
-        for (const char *part : {"\\b ", "\\i ", "\\ul ", "\\qc", "\\{brace\\}", "back\\\\slash", "\\u8364\\'80",
-                                 "\\u20013?", "\\trowd", "\\cell", "\\row", "\\clcbpat", "\\red255\\green0\\blue0",
-                                 "HYPERLINK \"https://example.org/?q=%22x%22\""}) {
+        for (const char *part : { "\\b ", "\\i ", "\\ul ", "\\qc", "\\{brace\\}", "back\\\\slash", "\\u8364\\'80",
+                 "\\u20013?", "\\trowd", "\\cell", "\\row", "\\clcbpat", "\\red255\\green0\\blue0",
+                 "HYPERLINK \"https://example.org/?q=%22x%22\"" }) {
             QVERIFY2(rtf.contains(part), part);
         }
         // Two cells in the first row, one wide cell in the second.
@@ -159,8 +162,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(rtf);
         file.close();
-        const QString html = runTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), file.fileName()});
-        for (const char *word : {"Title", "bold", "cell one", "cell two", "wide", "link"})
+        const QString html = runTool(QStringLiteral("unrtf"), { QStringLiteral("--html"), file.fileName() });
+        for (const char *word : { "Title", "bold", "cell one", "cell two", "wide", "link" })
             QVERIFY2(html.contains(QLatin1String(word)), word);
     }
 };

@@ -54,7 +54,9 @@ private slots:
         const QString text = QStringLiteral("Caf\u00e9 \u20ac1 \u4e2d");
         QTest::newRow("utf8") << text << Encodings::utf8 << false << text.toUtf8() << -1;
         QTest::newRow("mac roman lossy") << text << Encodings::macOSRoman << true
-                                         << QByteArray("Caf\x8e \xdb" "1 ?") << -1;
+                                         << QByteArray("Caf\x8e \xdb"
+                                                       "1 ?")
+                                         << -1;
         QTest::newRow("mac roman refused") << text << Encodings::macOSRoman << false << QByteArray() << 8;
         QTest::newRow("ascii refused at e acute") << text << 1 << false << QByteArray() << 3;
         QTest::newRow("astral char refused") << QStringLiteral("a\U0001F600b") << 12 << false << QByteArray() << 1;

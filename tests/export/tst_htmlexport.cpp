@@ -63,10 +63,10 @@ private slots:
         Export e;
         QImage picture(8, 8, QImage::Format_ARGB32);
         picture.fill(Qt::red);
-        e.collection.customers.byID.insert(7, {QStringLiteral("Acme & Co"), picture});
+        e.collection.customers.byID.insert(7, { QStringLiteral("Acme & Co"), picture });
         e.collection.website->setCustomer(7);
         e.collection.website->setName(QStringLiteral("Web <b>site</b>"));
-        run(e, tinyStyle(), {QStringLiteral("Web <b>site</b>"), QStringLiteral("Unpaid")}, false);
+        run(e, tinyStyle(), { QStringLiteral("Web <b>site</b>"), QStringLiteral("Unpaid") }, false);
         QVERIFY(e.ok);
         const QString expected = QStringLiteral(
             "<html><head><link rel=\"stylesheet\" href=\"screen.css\"/></head><body><p>December 18, 2026</p>\n"
@@ -96,9 +96,9 @@ private slots:
         // description goes in before the customer name, so that one is replaced too.
         e.collection.unpaid->setName(QStringLiteral("Hours %totalduration%"));
         e.collection.unpaid->setDescription(QStringLiteral("for %customername%!"));
-        e.collection.customers.byID.insert(3, {QStringLiteral("Bob"), QImage()});
+        e.collection.customers.byID.insert(3, { QStringLiteral("Bob"), QImage() });
         e.collection.unpaid->setCustomer(3);
-        run(e, tinyStyle(), {QStringLiteral("Hours %totalduration%")}, false);
+        run(e, tinyStyle(), { QStringLiteral("Hours %totalduration%") }, false);
         QVERIFY2(e.report.contains(QLatin1String("[name=Hours 00:30 desc=for Bob! ")), qPrintable(e.report));
         QVERIFY(e.report.contains(QLatin1String("customer=Bob image= ")));
     }
@@ -107,7 +107,7 @@ private slots:
     {
         Export e;
         e.collection.filter.entries.insert(e.collection.website->entries().front().get());
-        run(e, tinyStyle(), {QStringLiteral("Website")}, true);
+        run(e, tinyStyle(), { QStringLiteral("Website") }, true);
         // With the flag: the filtered-out 90 minutes are gone from the duration and the entry list,
         // and the running entry counts with its effective time so far.
         QVERIFY2(e.report.contains(QLatin1String("total=$435.50 ")), qPrintable(e.report));
@@ -116,7 +116,7 @@ private slots:
 
         Export unfiltered;
         unfiltered.collection.filter.entries.insert(unfiltered.collection.website->entries().front().get());
-        run(unfiltered, tinyStyle(), {QStringLiteral("Website")}, false);
+        run(unfiltered, tinyStyle(), { QStringLiteral("Website") }, false);
         // Without it the duration is the project's total, while the wages still follow the filter.
         QVERIFY(unfiltered.report.contains(QLatin1String("total=$435.50 ")));
         QVERIFY(unfiltered.report.contains(QLatin1String("duration=06:15]")));
@@ -128,10 +128,10 @@ private slots:
         Export e;
         QImage red(4, 4, QImage::Format_RGB32);
         red.fill(Qt::red);
-        e.collection.customers.byID.insert(1, {QStringLiteral("A"), red});
+        e.collection.customers.byID.insert(1, { QStringLiteral("A"), red });
         e.collection.website->setCustomer(1);
         e.collection.unpaid->setCustomer(1);
-        run(e, tinyStyle(), {QStringLiteral("Website"), QStringLiteral("Unpaid")}, false);
+        run(e, tinyStyle(), { QStringLiteral("Website"), QStringLiteral("Unpaid") }, false);
         QCOMPARE(e.report.count(QLatin1String("images/customer1.jpg")), 2);
         QCOMPARE(QDir(e.target.filePath(QStringLiteral("images"))).entryList(QDir::Files).size(), 2);
 
@@ -140,7 +140,7 @@ private slots:
         blue.fill(Qt::blue);
         e.collection.customers.byID[1].image = blue;
         e.collection.website->setName(QStringLiteral("Renamed"));
-        run(e, tinyStyle(), {QStringLiteral("Renamed")}, false);
+        run(e, tinyStyle(), { QStringLiteral("Renamed") }, false);
         QVERIFY(e.ok);
         QCOMPARE(read(e.target.filePath(QStringLiteral("screen.css"))), QStringLiteral("kept"));
         QVERIFY(e.report.contains(QLatin1String("Renamed")));
@@ -156,10 +156,10 @@ private slots:
         Export e;
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::green);
-        e.collection.customers.byID.insert(2, {QStringLiteral("Known"), picture});
+        e.collection.customers.byID.insert(2, { QStringLiteral("Known"), picture });
         e.collection.website->setCustomer(2);
         e.collection.unpaid->setCustomer(99);
-        run(e, style, {QStringLiteral("Website"), QStringLiteral("Unpaid")}, false);
+        run(e, style, { QStringLiteral("Website"), QStringLiteral("Unpaid") }, false);
         // No images folder in the target: the picture cannot be written, the tag stays, the export succeeds.
         QVERIFY(e.ok);
         QVERIFY(e.report.contains(QLatin1String("image=<img src=\"images/customer2.jpg\"/>")));
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(QDir().mkpath(style + QStringLiteral("/Contents")));
         QVERIFY(FileCopy::copyItem(tinyStyle(), style + QStringLiteral("/Contents/Resources")));
         Export e;
-        run(e, style, {QStringLiteral("Unpaid")}, false);
+        run(e, style, { QStringLiteral("Unpaid") }, false);
         QVERIFY(e.ok);
         QVERIFY(e.report.contains(QLatin1String("[name=Unpaid ")));
         QVERIFY(QFileInfo(e.target.filePath(QStringLiteral("images/checked.png"))).isFile());
@@ -201,7 +201,7 @@ private slots:
         html.setProjectCollection(collection.source());
         QTemporaryDir target;
         const QString folder = targetExists ? target.path() : target.filePath(QStringLiteral("missing"));
-        QVERIFY(!html.exportProjects({QStringLiteral("Unpaid")}, {}, {}, folder, false, 0));
+        QVERIFY(!html.exportProjects({ QStringLiteral("Unpaid") }, {}, {}, folder, false, 0));
         QVERIFY(!html.errorString().isEmpty());
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/report.html")));
     }

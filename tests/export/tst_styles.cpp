@@ -35,19 +35,19 @@ private slots:
         const QString user = root.filePath(QStringLiteral("user"));
         makeFolder(builtIn + QStringLiteral("/B.qvstyle"));
         makeFolder(builtIn + QStringLiteral("/A.qvstyle"));
-        makeFile(builtIn + QStringLiteral("/C.qvstyle.zip"));   // built in: any entry naming the extension
+        makeFile(builtIn + QStringLiteral("/C.qvstyle.zip")); // built in: any entry naming the extension
         makeFolder(builtIn + QStringLiteral("/NotAStyle"));
         makeFolder(user + QStringLiteral("/Mine.qvstyle"));
         makeFolder(user + QStringLiteral("/Old.qvstyle.bak")); // a plain folder, not a package
-        makeFile(user + QStringLiteral("/File.qvstyle"));      // a file, not a package
+        makeFile(user + QStringLiteral("/File.qvstyle")); // a file, not a package
         const QStringList names = [&] {
             QStringList result;
             for (const QString &path : StyleLibrary::stylePaths(builtIn, user))
                 result << path.mid(root.path().size() + 1);
             return result;
         }();
-        QCOMPARE(names, QStringList({"builtin/A.qvstyle", "builtin/B.qvstyle", "builtin/C.qvstyle.zip",
-                                     "user/Mine.qvstyle"}));
+        QCOMPARE(names,
+            QStringList({ "builtin/A.qvstyle", "builtin/B.qvstyle", "builtin/C.qvstyle.zip", "user/Mine.qvstyle" }));
         QCOMPARE(StyleLibrary::stylePaths(root.filePath(QStringLiteral("missing")), user).size(), 1);
     }
 
@@ -56,15 +56,14 @@ private slots:
         const QStringList paths = StyleLibrary::stylePaths(Paths::builtInStylesFolder(), QString());
         QVERIFY(paths.size() >= 3);
         QVERIFY(!StyleLibrary::findStyle(QStringLiteral("Simple")).isEmpty());
-        const QStringList placeholders{
-            "%projects%", "%datestring%", "%projectname%", "%projectdescription%", "%hourlywage%", "%totalwages%",
-            "%customername%", "%customerimage%", "%totalpauseduration%", "%totalduration%", "%entries%",
-            "%flatfeeentries%", "%entrydescription%", "%startdate%", "%starttime%", "%enddate%", "%endtime%",
-            "%duration%", "%pauseduration%", "%state%", "%day%", "%amount%"};
+        const QStringList placeholders { "%projects%", "%datestring%", "%projectname%", "%projectdescription%",
+            "%hourlywage%", "%totalwages%", "%customername%", "%customerimage%", "%totalpauseduration%",
+            "%totalduration%", "%entries%", "%flatfeeentries%", "%entrydescription%", "%startdate%", "%starttime%",
+            "%enddate%", "%endtime%", "%duration%", "%pauseduration%", "%state%", "%day%", "%amount%" };
         for (const QString &style : paths) {
             QString all;
-            for (const char *name : {"report.html", "project.template", "entry.template", "flatfeeentry.template",
-                                     "screen.css", "print.css", "images/checked.png", "preview.png"}) {
+            for (const char *name : { "report.html", "project.template", "entry.template", "flatfeeentry.template",
+                     "screen.css", "print.css", "images/checked.png", "preview.png" }) {
                 QFile file(style + QLatin1Char('/') + QLatin1String(name));
                 QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
                 all += QString::fromUtf8(file.readAll());
@@ -133,9 +132,10 @@ private slots:
         // The same name again fails and leaves the first copy alone.
         const std::optional<StyleLibrary::Problem> again = StyleLibrary::copyStyle(source, styles, false);
         QVERIFY(again);
-        QCOMPARE(again->message, QStringLiteral("Error while adding style. Would you like to add the remaining styles?"));
+        QCOMPARE(
+            again->message, QStringLiteral("Error while adding style. Would you like to add the remaining styles?"));
         QCOMPARE(again->informativeText,
-                 QStringLiteral("The style \"New.qvstyle\" could not be copied to \"~/test-styles\"."));
+            QStringLiteral("The style \"New.qvstyle\" could not be copied to \"~/test-styles\"."));
         QVERIFY(again->asksToContinue);
         const std::optional<StyleLibrary::Problem> last = StyleLibrary::copyStyle(source, styles, true);
         QCOMPARE(last->message, QStringLiteral("Error while adding style."));
@@ -150,13 +150,14 @@ private slots:
         const std::optional<StyleLibrary::Problem> problem = StyleLibrary::prepareStylesFolder(blocked);
         QVERIFY(problem);
         QCOMPARE(problem->message, QStringLiteral("Error creating styles folder."));
-        QCOMPARE(problem->informativeText, QStringLiteral("A file named \"~/blocked-styles\" already exists. Please "
-                                                          "delete this file and try again."));
+        QCOMPARE(problem->informativeText,
+            QStringLiteral("A file named \"~/blocked-styles\" already exists. Please "
+                           "delete this file and try again."));
         const std::optional<StyleLibrary::Problem> uncreatable
             = StyleLibrary::prepareStylesFolder(blocked + QStringLiteral("/Styles"));
         QVERIFY(uncreatable);
         QCOMPARE(uncreatable->informativeText,
-                 QStringLiteral("The folder \"~/blocked-styles/Styles\" could not be created."));
+            QStringLiteral("The folder \"~/blocked-styles/Styles\" could not be created."));
     }
 
     void findStyleByNameOrPath()
@@ -164,14 +165,15 @@ private slots:
         const QString user = Paths::userStylesFolder();
         makeFolder(user + QStringLiteral("/Simple.qvstyle"));
         // A user style of a built-in name wins, with or without the extension.
-        QCOMPARE(StyleLibrary::findStyle(QStringLiteral("Simple")), QDir(user).filePath(QStringLiteral("Simple.qvstyle")));
+        QCOMPARE(
+            StyleLibrary::findStyle(QStringLiteral("Simple")), QDir(user).filePath(QStringLiteral("Simple.qvstyle")));
         QCOMPARE(StyleLibrary::findStyle(QStringLiteral("Simple.qvstyle")),
-                 QDir(user).filePath(QStringLiteral("Simple.qvstyle")));
+            QDir(user).filePath(QStringLiteral("Simple.qvstyle")));
         QVERIFY(QDir(user + QStringLiteral("/Simple.qvstyle")).removeRecursively());
         QVERIFY(StyleLibrary::findStyle(QStringLiteral("Simple")).startsWith(Paths::builtInStylesFolder()));
         QVERIFY(StyleLibrary::findStyle(QStringLiteral("Nope")).isEmpty());
         QCOMPARE(StyleLibrary::findStyle(QStringLiteral(QV_TEST_DATA "/export/styles/Tiny.qvstyle")),
-                 QStringLiteral(QV_TEST_DATA "/export/styles/Tiny.qvstyle"));
+            QStringLiteral(QV_TEST_DATA "/export/styles/Tiny.qvstyle"));
     }
 };
 

@@ -18,7 +18,7 @@ class TestTextExport : public QObject
 private:
     static FieldFlags flags(const QString &bits)
     {
-        FieldFlags result{};
+        FieldFlags result {};
         for (int i = 0; i < 5; ++i)
             result[i] = bits.at(i) == QLatin1Char('1');
         return result;
@@ -62,31 +62,53 @@ private slots:
         QTest::addColumn<bool>("applyFilter");
         QTest::addColumn<QString>("expectedFile");
 
-        const QStringList chosen{QStringLiteral("Website"), QStringLiteral("Unpaid")};
+        const QStringList chosen { QStringLiteral("Website"), QStringLiteral("Unpaid") };
         // Day and period both on: no "Day" column for timer entries, flat fees keep theirs; a running
         // entry has empty end fields and its live duration; wage 0 leaves both wage fields empty.
-        QTest::newRow("csv all fields") << "csv" << chosen << "11111" << "11111" << "\"" << "," << 0 << false
-                                        << "all.csv";
-        QTest::newRow("csv day without period") << "csv" << chosen << "10001" << "10110" << "\"" << "," << 0 << false
-                                                << "day.csv";
-        QTest::newRow("csv bare texts, semicolon, CRLF") << "csv" << chosen << "11111" << "01111" << "" << "; " << 2
-                                                          << false << "bare-crlf.csv";
-        QTest::newRow("csv tab and CR") << "csv" << QStringList{"Unpaid"} << "10100" << "00100" << "'" << "{tab}"
-                                        << 1 << false << "tab-cr.csv";
-        QTest::newRow("csv no fields") << "csv" << QStringList{"Unpaid"} << "00000" << "00000" << "\"" << "," << 0
-                                       << false << "no-fields.csv";
-        QTest::newRow("csv nothing chosen") << "csv" << QStringList() << "11111" << "11111" << "\"" << "," << 2
-                                            << false << "nothing.csv";
-        QTest::newRow("csv filter leaves no entry") << "csv" << chosen << "11111" << "11111" << "\"" << "," << 0
-                                                    << true << "filtered.csv";
-        QTest::newRow("txt all fields") << "txt" << chosen << "11111" << "11111" << "" << "" << 0 << false
-                                        << "all.txt";
-        QTest::newRow("txt period off") << "txt" << chosen << "10100" << "10101" << "" << "" << 0 << false
-                                        << "period-off.txt";
-        QTest::newRow("txt nothing chosen") << "txt" << QStringList{"Nobody"} << "11111" << "11111" << "" << ""
-                                            << 0 << false << "nothing.txt";
-        QTest::newRow("txt filter leaves no entry") << "txt" << chosen << "11111" << "11111" << "" << "" << 0
-                                                    << true << "filtered.txt";
+        QTest::newRow("csv all fields") << "csv" << chosen << "11111"
+                                        << "11111"
+                                        << "\""
+                                        << "," << 0 << false << "all.csv";
+        QTest::newRow("csv day without period") << "csv" << chosen << "10001"
+                                                << "10110"
+                                                << "\""
+                                                << "," << 0 << false << "day.csv";
+        QTest::newRow("csv bare texts, semicolon, CRLF") << "csv" << chosen << "11111"
+                                                         << "01111"
+                                                         << ""
+                                                         << "; " << 2 << false << "bare-crlf.csv";
+        QTest::newRow("csv tab and CR") << "csv" << QStringList { "Unpaid" } << "10100"
+                                        << "00100"
+                                        << "'"
+                                        << "{tab}" << 1 << false << "tab-cr.csv";
+        QTest::newRow("csv no fields") << "csv" << QStringList { "Unpaid" } << "00000"
+                                       << "00000"
+                                       << "\""
+                                       << "," << 0 << false << "no-fields.csv";
+        QTest::newRow("csv nothing chosen") << "csv" << QStringList() << "11111"
+                                            << "11111"
+                                            << "\""
+                                            << "," << 2 << false << "nothing.csv";
+        QTest::newRow("csv filter leaves no entry") << "csv" << chosen << "11111"
+                                                    << "11111"
+                                                    << "\""
+                                                    << "," << 0 << true << "filtered.csv";
+        QTest::newRow("txt all fields") << "txt" << chosen << "11111"
+                                        << "11111"
+                                        << ""
+                                        << "" << 0 << false << "all.txt";
+        QTest::newRow("txt period off") << "txt" << chosen << "10100"
+                                        << "10101"
+                                        << ""
+                                        << "" << 0 << false << "period-off.txt";
+        QTest::newRow("txt nothing chosen") << "txt" << QStringList { "Nobody" } << "11111"
+                                            << "11111"
+                                            << ""
+                                            << "" << 0 << false << "nothing.txt";
+        QTest::newRow("txt filter leaves no entry") << "txt" << chosen << "11111"
+                                                    << "11111"
+                                                    << ""
+                                                    << "" << 0 << true << "filtered.txt";
     }
     void exportMatchesExpected()
     {
@@ -119,9 +141,9 @@ private slots:
         exporter->setProjectCollection(collection.source());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.") + format);
-        QVERIFY2(exporter->exportProjects(projects, flags(projectFields), flags(entryFields), path, applyFilter,
-                                          Encodings::utf8),
-                 qPrintable(exporter->errorString()));
+        QVERIFY2(exporter->exportProjects(
+                     projects, flags(projectFields), flags(entryFields), path, applyFilter, Encodings::utf8),
+            qPrintable(exporter->errorString()));
         compareWithExpected(readAll(path), expectedFile);
     }
 
@@ -131,11 +153,13 @@ private slots:
         collection.filter.projects.insert(collection.website);
         CSVExporter csv;
         csv.setProjectCollection(collection.source());
-        const QString text = csv.csvText({QStringLiteral("Website"), QStringLiteral("Unpaid")}, allFields, allFields, true);
+        const QString text
+            = csv.csvText({ QStringLiteral("Website"), QStringLiteral("Unpaid") }, allFields, allFields, true);
         QVERIFY(!text.contains(QLatin1String("Website")));
         QVERIFY(text.contains(QLatin1String("\"Unpaid\"")));
         // Without the flag the filter plays no part in the selection.
-        QVERIFY(csv.csvText({QStringLiteral("Website")}, allFields, allFields, false).contains(QLatin1String("Website")));
+        QVERIFY(
+            csv.csvText({ QStringLiteral("Website") }, allFields, allFields, false).contains(QLatin1String("Website")));
     }
 
     void totalWagesFollowTheFilterEvenWithoutTheFlag()
@@ -144,7 +168,7 @@ private slots:
         collection.filter.entries.insert(collection.website->entries().front().get()); // the 90-minute plain entry
         CSVExporter csv;
         csv.setProjectCollection(collection.source());
-        const QString text = csv.csvText({QStringLiteral("Website")}, flags(QStringLiteral("10111")), {}, false);
+        const QString text = csv.csvText({ QStringLiteral("Website") }, flags(QStringLiteral("10111")), {}, false);
         // The duration counts every finished entry; the wages leave the filtered 90 minutes out:
         // 90 + 195 minutes at 60 plus the 150.5 flat fee (525.5 without the filter).
         QVERIFY2(text.contains(QLatin1String("\"Website\",06:15,60,435.5\n")), qPrintable(text));
@@ -156,7 +180,7 @@ private slots:
         collection.unpaid->setName(QStringLiteral("Website"));
         Exporter text;
         text.setProjectCollection(collection.source());
-        const QString report = text.plainText({QStringLiteral("Website")}, flags(QStringLiteral("10000")), {}, false);
+        const QString report = text.plainText({ QStringLiteral("Website") }, flags(QStringLiteral("10000")), {}, false);
         QCOMPARE(report.count(QLatin1String("Website\n\n")), 2);
     }
 
@@ -181,8 +205,8 @@ private slots:
         old.write("earlier");
         old.close();
         const int ascii = *Encodings::numberForName(QStringLiteral("US-ASCII"));
-        const bool written = exporter->exportProjects({collection.unpaid->name()}, flags(QStringLiteral("10000")),
-                                                      {}, path, false, ascii);
+        const bool written = exporter->exportProjects(
+            { collection.unpaid->name() }, flags(QStringLiteral("10000")), {}, path, false, ascii);
         if (csv) {
             QVERIFY(!written);
             QVERIFY2(exporter->errorString().contains(QLatin1String("U+00E9")), qPrintable(exporter->errorString()));
@@ -201,8 +225,8 @@ private slots:
         csv.setProjectCollection(collection.source());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        QVERIFY(csv.exportProjects({collection.unpaid->name()}, flags(QStringLiteral("10000")), {}, path, false,
-                                   Encodings::macOSRoman));
+        QVERIFY(csv.exportProjects(
+            { collection.unpaid->name() }, flags(QStringLiteral("10000")), {}, path, false, Encodings::macOSRoman));
         QCOMPARE(readAll(path), QByteArray("Name\n\"Caf\x8e\"\n\n\n\nAmount\n\n\n"));
     }
 
@@ -211,8 +235,8 @@ private slots:
         fixture::Collection collection;
         CSVExporter csv;
         csv.setProjectCollection(collection.source());
-        QVERIFY(!csv.exportProjects({QStringLiteral("Unpaid")}, allFields, allFields,
-                                    QStringLiteral("/nonexistent-folder/out.csv"), false, Encodings::utf8));
+        QVERIFY(!csv.exportProjects({ QStringLiteral("Unpaid") }, allFields, allFields,
+            QStringLiteral("/nonexistent-folder/out.csv"), false, Encodings::utf8));
         QVERIFY(!csv.errorString().isEmpty());
     }
 
@@ -221,10 +245,18 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("tab") << "{tab}" << "\t" << "{";
-        QTest::newRow("space") << "{space}" << " " << "{";
-        QTest::newRow("first character only") << "; " << ";" << ";";
-        QTest::newRow("empty") << "" << "," << "";
+        QTest::newRow("tab") << "{tab}"
+                             << "\t"
+                             << "{";
+        QTest::newRow("space") << "{space}"
+                               << " "
+                               << "{";
+        QTest::newRow("first character only") << "; "
+                                              << ";"
+                                              << ";";
+        QTest::newRow("empty") << ""
+                               << ","
+                               << "";
     }
     void delimiterBoxes()
     {
