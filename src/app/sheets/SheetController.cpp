@@ -223,6 +223,7 @@ void SheetController::restoreListState(Project *project, bool wasExpanded, const
 
 void SheetController::entrySheetDidEnd(EntrySheet *sheet, int result)
 {
+    m_openSheet = nullptr;
     sheet->deleteLater();
     const bool accepted = result == QDialog::Accepted;
     if (accepted) {
@@ -254,6 +255,7 @@ void SheetController::entrySheetDidEnd(EntrySheet *sheet, int result)
 
 void SheetController::flatFeeSheetDidEnd(FlatFeeSheet *sheet, int result)
 {
+    m_openSheet = nullptr;
     sheet->deleteLater();
     const bool accepted = result == QDialog::Accepted;
     Project *project = sheet->project();
@@ -278,6 +280,7 @@ void SheetController::flatFeeSheetDidEnd(FlatFeeSheet *sheet, int result)
 
 void SheetController::projectSheetDidEnd(ProjectSheet *sheet, int result)
 {
+    m_openSheet = nullptr;
     sheet->deleteLater();
     const bool accepted = result == QDialog::Accepted;
     if (accepted) {

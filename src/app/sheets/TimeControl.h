@@ -37,12 +37,14 @@ public:
     // The Qt display format for an ICU time pattern ("h:mm a" gives "h:mm AP").
     static QString displayFormatForPattern(const QString &icuPattern);
 
+    // One click of the stepper (negative: down).
+    void stepBy(int steps) override;
+
 signals:
     // The user stepped the time with the stepper, the arrow keys or the wheel.
     void stepperClicked();
 
 protected:
-    void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
 
 private:
