@@ -46,13 +46,12 @@ std::unique_ptr<Filter> threeCriteriaFilter()
 {
     auto query = std::make_unique<MPSearchQuery>();
     query->setMatchMode(MPSearchQuery::allMode);
-    query->addCriterion(MPSearchCriterion::criterionWithBoolean(true, MPSearchCriterion::IsTrue,
-                                                                QStringLiteral("isFinished")));
-    query->addCriterion(MPSearchCriterion::criterionWithDate(QDateTime(QDate(2023, 1, 1), QTime(0, 0)),
-                                                             MPSearchCriterion::IsOnOrAfter,
-                                                             QStringLiteral("fromDateAsDate")));
-    query->addCriterion(MPSearchCriterion::criterionWithDuration(15, MPSearchCriterion::IsGreaterThan,
-                                                                 QStringLiteral("effectiveDuration")));
+    query->addCriterion(
+        MPSearchCriterion::criterionWithBoolean(true, MPSearchCriterion::IsTrue, QStringLiteral("isFinished")));
+    query->addCriterion(MPSearchCriterion::criterionWithDate(
+        QDateTime(QDate(2023, 1, 1), QTime(0, 0)), MPSearchCriterion::IsOnOrAfter, QStringLiteral("fromDateAsDate")));
+    query->addCriterion(MPSearchCriterion::criterionWithDuration(
+        15, MPSearchCriterion::IsGreaterThan, QStringLiteral("effectiveDuration")));
     auto filter = std::make_unique<Filter>();
     filter->setEntryQuery(std::move(query));
     return filter;
@@ -142,10 +141,10 @@ void BM_SortAllProjectsByDay(benchmark::State &state)
     collection.setSearchText(searchText);
     state.SetLabel(QStringLiteral("%1%2")
                        .arg(shuffled ? "shuffled entries" : "already sorted (as after a load)",
-                            filtering ? ", filter and search on" : "")
+                           filtering ? ", filter and search on" : "")
                        .toStdString());
 }
-BENCHMARK(BM_SortAllProjectsByDay)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAllProjectsByDay)->Args({ 1, 0 })->Args({ 0, 0 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond);
 
 // An entry edit as the entry sheet makes it, with the list model attached as in the window: the
 // edit, the sort of the project, the visibility pass and the model's updates.
@@ -182,18 +181,9 @@ void BM_ModelScreenful(benchmark::State &state)
 {
     ProjectCollection &collection = *fixture().collection;
     ProjectListModel model(&collection);
-    const int roles[] = {Qt::DisplayRole,
-                         Qt::DecorationRole,
-                         Qt::FontRole,
-                         Qt::TextAlignmentRole,
-                         Qt::ForegroundRole,
-                         Qt::BackgroundRole,
-                         Qt::CheckStateRole,
-                         ProjectListModel::FilteredOutRole,
-                         ProjectListModel::RowColorRole,
-                         ProjectListModel::WorkingRole,
-                         ProjectListModel::PausedRole,
-                         ProjectListModel::HasAttachmentsRole};
+    const int roles[] = { Qt::DisplayRole, Qt::DecorationRole, Qt::FontRole, Qt::TextAlignmentRole, Qt::ForegroundRole,
+        Qt::BackgroundRole, Qt::CheckStateRole, ProjectListModel::FilteredOutRole, ProjectListModel::RowColorRole,
+        ProjectListModel::WorkingRole, ProjectListModel::PausedRole, ProjectListModel::HasAttachmentsRole };
     const QModelIndex big = model.index(0, 0);
     for (auto _ : state) {
         int rows = model.rowCount();
@@ -255,7 +245,7 @@ int main(int argc, char **argv)
     const double pass = bestOfMilliseconds(20, [&] { collection.updateVisibleProjects(); });
     const double loop = bestOfMilliseconds(20, [&] { benchmark::DoNotOptimize(plainLoop(collection)); });
     std::printf("\nvisibility pass (3-criterion entry filter + search) over %d entries: %.2f ms (goal < 30 ms)\n",
-                entryCount, pass);
+        entryCount, pass);
     std::printf("plain loop with a year and a text test over the same entries:  %.2f ms\n", loop);
     std::printf("ratio pass / plain loop: %.1f\n", loop > 0 ? pass / loop : 0.0);
     benchmark::Shutdown();

@@ -62,8 +62,8 @@ int CollectionCommand::placeOf(const EntryBase *entry)
 
 // ---- ProjectPresenceCommand ----
 
-ProjectPresenceCommand::ProjectPresenceCommand(ProjectCollection *collection, std::unique_ptr<Project> project,
-                                               int index, const QString &text)
+ProjectPresenceCommand::ProjectPresenceCommand(
+    ProjectCollection *collection, std::unique_ptr<Project> project, int index, const QString &text)
     : CollectionCommand(collection, text)
     , m_adds(true)
     , m_project(project.get())
@@ -108,8 +108,7 @@ void ProjectPresenceCommand::undo()
 // ---- EntryPresenceCommand ----
 
 EntryPresenceCommand::EntryPresenceCommand(ProjectCollection *collection, Project *project,
-                                           std::unique_ptr<EntryBase> entry, const QString &text,
-                                           QUndoCommand *parent)
+    std::unique_ptr<EntryBase> entry, const QString &text, QUndoCommand *parent)
     : CollectionCommand(collection, text, parent)
     , m_adds(true)
     , m_project(project)
@@ -118,8 +117,8 @@ EntryPresenceCommand::EntryPresenceCommand(ProjectCollection *collection, Projec
 {
 }
 
-EntryPresenceCommand::EntryPresenceCommand(ProjectCollection *collection, Project *project, EntryBase *entry,
-                                           const QString &text, QUndoCommand *parent)
+EntryPresenceCommand::EntryPresenceCommand(
+    ProjectCollection *collection, Project *project, EntryBase *entry, const QString &text, QUndoCommand *parent)
     : CollectionCommand(collection, text, parent)
     , m_adds(false)
     , m_project(project)
@@ -162,7 +161,7 @@ void EntryPresenceCommand::undo()
 // ---- MoveEntryCommand ----
 
 MoveEntryCommand::MoveEntryCommand(ProjectCollection *collection, EntryBase *entry,
-                                   std::unique_ptr<EntryBase> replacement, Project *target, const QString &text)
+    std::unique_ptr<EntryBase> replacement, Project *target, const QString &text)
     : CollectionCommand(collection, text)
     , m_replacement(replacement.get())
 {
@@ -182,8 +181,8 @@ void MoveEntryCommand::undo()
 
 // ---- EditProjectCommand ----
 
-EditProjectCommand::EditProjectCommand(ProjectCollection *collection, Project *project, const Project &values,
-                                       const QString &text)
+EditProjectCommand::EditProjectCommand(
+    ProjectCollection *collection, Project *project, const Project &values, const QString &text)
     : CollectionCommand(collection, text)
     , m_project(project)
     , m_before(project->copy())
@@ -260,8 +259,8 @@ void EntryState::applyTo(Entry &entry) const
 
 // ---- EditEntryCommand ----
 
-EditEntryCommand::EditEntryCommand(ProjectCollection *collection, Entry *entry, const Entry &values, bool stopped,
-                                   const QString &text)
+EditEntryCommand::EditEntryCommand(
+    ProjectCollection *collection, Entry *entry, const Entry &values, bool stopped, const QString &text)
     : CollectionCommand(collection, text)
     , m_entry(entry)
     , m_before(EntryState::of(*entry))
@@ -326,8 +325,8 @@ void EditEntryCommand::undo()
 
 // ---- EditFlatFeeCommand ----
 
-EditFlatFeeCommand::EditFlatFeeCommand(ProjectCollection *collection, FlatFeeEntry *entry,
-                                       const FlatFeeEntry &values, const QString &text)
+EditFlatFeeCommand::EditFlatFeeCommand(
+    ProjectCollection *collection, FlatFeeEntry *entry, const FlatFeeEntry &values, const QString &text)
     : CollectionCommand(collection, text)
     , m_entry(entry)
     , m_before(of(*entry))
@@ -337,7 +336,7 @@ EditFlatFeeCommand::EditFlatFeeCommand(ProjectCollection *collection, FlatFeeEnt
 
 EditFlatFeeCommand::Values EditFlatFeeCommand::of(const FlatFeeEntry &entry)
 {
-    return {entry.date(), entry.amount(), entry.comment(), entry.tags()};
+    return { entry.date(), entry.amount(), entry.comment(), entry.tags() };
 }
 
 void EditFlatFeeCommand::apply(const Values &values)
@@ -392,8 +391,8 @@ void MoveProjectCommand::undo()
 
 // ---- AssignCustomerCommand ----
 
-AssignCustomerCommand::AssignCustomerCommand(ProjectCollection *collection, Project *project, int customerId,
-                                             const QString &text)
+AssignCustomerCommand::AssignCustomerCommand(
+    ProjectCollection *collection, Project *project, int customerId, const QString &text)
     : CollectionCommand(collection, text)
     , m_project(project)
     , m_before(project->customer())

@@ -44,8 +44,8 @@ class ProjectPresenceCommand final : public CollectionCommand
 {
 public:
     // Adding: the project is inserted at index (appended when index is -1).
-    ProjectPresenceCommand(ProjectCollection *collection, std::unique_ptr<Project> project, int index,
-                           const QString &text);
+    ProjectPresenceCommand(
+        ProjectCollection *collection, std::unique_ptr<Project> project, int index, const QString &text);
     // Deleting.
     ProjectPresenceCommand(ProjectCollection *collection, Project *project, const QString &text);
     ~ProjectPresenceCommand() override;
@@ -68,9 +68,9 @@ class EntryPresenceCommand final : public CollectionCommand
 {
 public:
     EntryPresenceCommand(ProjectCollection *collection, Project *project, std::unique_ptr<EntryBase> entry,
-                         const QString &text, QUndoCommand *parent = nullptr);
+        const QString &text, QUndoCommand *parent = nullptr);
     EntryPresenceCommand(ProjectCollection *collection, Project *project, EntryBase *entry, const QString &text,
-                         QUndoCommand *parent = nullptr);
+        QUndoCommand *parent = nullptr);
     ~EntryPresenceCommand() override;
 
     EntryBase *entry() const { return m_entry; }
@@ -93,7 +93,7 @@ class MoveEntryCommand final : public CollectionCommand
 {
 public:
     MoveEntryCommand(ProjectCollection *collection, EntryBase *entry, std::unique_ptr<EntryBase> replacement,
-                     Project *target, const QString &text);
+        Project *target, const QString &text);
     EntryBase *replacement() const { return m_replacement; }
     void redo() override;
     void undo() override;
@@ -143,8 +143,8 @@ struct EntryState
 class EditEntryCommand final : public CollectionCommand
 {
 public:
-    EditEntryCommand(ProjectCollection *collection, Entry *entry, const Entry &values, bool stopped,
-                     const QString &text);
+    EditEntryCommand(
+        ProjectCollection *collection, Entry *entry, const Entry &values, bool stopped, const QString &text);
     void redo() override;
     void undo() override;
 
@@ -165,8 +165,8 @@ private:
 class EditFlatFeeCommand final : public CollectionCommand
 {
 public:
-    EditFlatFeeCommand(ProjectCollection *collection, FlatFeeEntry *entry, const FlatFeeEntry &values,
-                       const QString &text);
+    EditFlatFeeCommand(
+        ProjectCollection *collection, FlatFeeEntry *entry, const FlatFeeEntry &values, const QString &text);
     void redo() override;
     void undo() override;
 

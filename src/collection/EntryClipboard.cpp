@@ -63,10 +63,9 @@ std::optional<QVariantMap> checkedTexts(const QVariantMap &archived, const QStri
 
 std::optional<QVariantMap> timerValues(const QVariantMap &archived)
 {
-    std::optional<QVariantMap> values = checkedTexts(
-        archived, {QStringLiteral("date"), QStringLiteral("fromTime"), QStringLiteral("fromDate"),
-                   QStringLiteral("toTime"), QStringLiteral("toDate"), QStringLiteral("comment"),
-                   QStringLiteral("tags")});
+    std::optional<QVariantMap> values = checkedTexts(archived,
+        { QStringLiteral("date"), QStringLiteral("fromTime"), QStringLiteral("fromDate"), QStringLiteral("toTime"),
+            QStringLiteral("toDate"), QStringLiteral("comment"), QStringLiteral("tags") });
     if (!values)
         return std::nullopt;
     const QVariant time = archived.value(QStringLiteral("time"));
@@ -88,7 +87,9 @@ std::optional<QVariantMap> timerValues(const QVariantMap &archived)
         return std::nullopt;
     if (!period && !isDay(values->value(QStringLiteral("date"))))
         return std::nullopt;
-    if (period && (!isDay(values->value(QStringLiteral("fromDate"))) || !isTimeOfDay(values->value(QStringLiteral("fromTime")))))
+    if (period
+        && (!isDay(values->value(QStringLiteral("fromDate")))
+            || !isTimeOfDay(values->value(QStringLiteral("fromTime")))))
         return std::nullopt;
     if (period && !working
         && (!isDay(values->value(QStringLiteral("toDate"))) || !isTimeOfDay(values->value(QStringLiteral("toTime")))))
@@ -116,7 +117,7 @@ std::optional<QVariantMap> timerValues(const QVariantMap &archived)
         const QVariant to = pause->decodeObject(QStringLiteral("to"));
         if ((from.isValid() && !isMoment(from)) || (to.isValid() && !isMoment(to)))
             return std::nullopt;
-        pauses.append(QVariantMap{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
+        pauses.append(QVariantMap { { QStringLiteral("from"), from }, { QStringLiteral("to"), to } });
     }
     values->insert(QStringLiteral("pauseEntries"), pauses);
     return values;
@@ -124,8 +125,8 @@ std::optional<QVariantMap> timerValues(const QVariantMap &archived)
 
 std::optional<QVariantMap> flatFeeValues(const QVariantMap &archived)
 {
-    std::optional<QVariantMap> values =
-        checkedTexts(archived, {QStringLiteral("date"), QStringLiteral("comment"), QStringLiteral("tags")});
+    std::optional<QVariantMap> values
+        = checkedTexts(archived, { QStringLiteral("date"), QStringLiteral("comment"), QStringLiteral("tags") });
     if (!values || !isDay(values->value(QStringLiteral("date"))))
         return std::nullopt;
     const QVariant amount = archived.value(QStringLiteral("amount"));
@@ -188,8 +189,7 @@ std::unique_ptr<QMimeData> clipboardData(const EntryBase &entry)
 std::unique_ptr<QMimeData> dragData(const EntryBase &entry)
 {
     auto data = std::make_unique<QMimeData>();
-    data->setData(QLatin1String(entry.isFlatFee() ? dragFlatFeeEntriesMimeType : dragEntriesMimeType),
-                  encode(entry));
+    data->setData(QLatin1String(entry.isFlatFee() ? dragFlatFeeEntriesMimeType : dragEntriesMimeType), encode(entry));
     return data;
 }
 

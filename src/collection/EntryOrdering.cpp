@@ -9,8 +9,7 @@ namespace EntryOrdering {
 
 namespace {
 
-template<typename T>
-int threeWay(const T &a, const T &b)
+template<typename T> int threeWay(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -124,8 +123,8 @@ int compareNumericLiteral(QStringView a, QStringView b)
 
 bool isSortableColumn(const QString &columnIdentifier)
 {
-    return columnIdentifier == u"Day_Col" || columnIdentifier == u"Description_Col"
-        || columnIdentifier == u"Action_Col" || columnIdentifier == u"Duration_Col";
+    return columnIdentifier == u"Day_Col" || columnIdentifier == u"Description_Col" || columnIdentifier == u"Action_Col"
+        || columnIdentifier == u"Duration_Col";
 }
 
 using Comparison = int (*)(const EntryBase &, const EntryBase &);

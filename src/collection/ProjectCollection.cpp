@@ -24,8 +24,8 @@ std::unique_ptr<MPSearchQuery> makeSearchQuery()
 {
     auto query = std::make_unique<MPSearchQuery>();
     query->setMatchMode(MPSearchQuery::anyMode);
-    auto comment = MPSearchCriterion::criterionWithString(QString(), MPSearchCriterion::Contains,
-                                                          QStringLiteral("comment"));
+    auto comment
+        = MPSearchCriterion::criterionWithString(QString(), MPSearchCriterion::Contains, QStringLiteral("comment"));
     comment->setIgnoresCase(true);
     auto tags = MPSearchCriterion::criterionWithTag(QString(), MPSearchCriterion::Contains, QStringLiteral("tags"));
     tags->setIgnoresCase(true);
@@ -115,8 +115,7 @@ void ProjectCollection::deleteProject(Project *project)
     pushCommand(std::make_unique<ProjectPresenceCommand>(this, project, tr("Delete Project")));
 }
 
-EntryBase *ProjectCollection::addEntry(std::unique_ptr<EntryBase> entry, Project *project,
-                                       const QString &operationName)
+EntryBase *ProjectCollection::addEntry(std::unique_ptr<EntryBase> entry, Project *project, const QString &operationName)
 {
     if (!entry || indexOfProject(project) < 0)
         return nullptr;
@@ -141,8 +140,8 @@ EntryBase *ProjectCollection::moveEntry(EntryBase *entry, std::unique_ptr<EntryB
         return nullptr;
     // The clipboard form leaves these out; a move within the list keeps them.
     replacement->setChecked(entry->isChecked());
-    replacement->setAttachments(entry->hasAttachmentList() ? std::optional<QStringList>(entry->attachments())
-                                                           : std::nullopt);
+    replacement->setAttachments(
+        entry->hasAttachmentList() ? std::optional<QStringList>(entry->attachments()) : std::nullopt);
     auto command = std::make_unique<MoveEntryCommand>(this, entry, std::move(replacement), target, tr("Move Entry"));
     EntryBase *moved = command->replacement();
     pushCommand(std::move(command));
@@ -158,14 +157,14 @@ void ProjectCollection::editProject(Project *project, const Project &values)
 
 void ProjectCollection::editEntry(Entry *entry, const Entry &values, bool stopped)
 {
-    if (!entry)
+    if (!entry || indexOfProject(entry->parent()) < 0 || entry->parent()->indexOfEntry(entry) < 0)
         return;
     pushCommand(std::make_unique<EditEntryCommand>(this, entry, values, stopped, tr("Edit Entry")));
 }
 
 void ProjectCollection::editFlatFeeEntry(FlatFeeEntry *entry, const FlatFeeEntry &values)
 {
-    if (!entry)
+    if (!entry || indexOfProject(entry->parent()) < 0 || entry->parent()->indexOfEntry(entry) < 0)
         return;
     pushCommand(std::make_unique<EditFlatFeeCommand>(this, entry, values, tr("Edit Entry")));
 }
@@ -208,7 +207,7 @@ Entry *ProjectCollection::startTimerInProject(Project *project)
     if (indexOfProject(project) < 0)
         return nullptr;
     QDateTime now = Clock::currentDateTime();
-    QVTime hm{now.time().hour(), now.time().minute()};
+    QVTime hm { now.time().hour(), now.time().minute() };
     if (project->roundWhat() == HelpFunctions::RoundStartAndEnd)
         hm = HelpFunctions::roundTime(hm, project->roundType(), project->roundTo());
     // A start rounded up to 24:00 belongs to the next day.
@@ -250,7 +249,7 @@ void ProjectCollection::stopEntry(Entry *entry)
     if (entry->isPaused())
         entry->resume();
     const QDateTime now = Clock::currentDateTime();
-    QVTime hm{now.time().hour(), now.time().minute()};
+    QVTime hm { now.time().hour(), now.time().minute() };
     if (Project *project = entry->parent(); project && project->roundWhat() == HelpFunctions::RoundStartAndEnd)
         hm = HelpFunctions::roundTime(hm, project->roundType(), project->roundTo());
     const QDateTime end = HelpFunctions::makeDate(now.date(), hm);
@@ -357,8 +356,18 @@ void ProjectCollection::setDataChanged(bool changed)
 {
     m_changed = changed;
     emit dataChangedMarkSet(changed);
-    if (changed && m_finishedLoading && Settings::boolValue(QStringLiteral("crashProtection")))
-        emit saveRequested();
+    if (!changed || !m_finishedLoading || m_saveQueued || !Settings::boolValue(QStringLiteral("crashProtection")))
+        return;
+    m_saveQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_saveQueued = false;
+            // Saved in the meantime (or New): nothing left to protect.
+            if (m_changed)
+                emit saveRequested();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- File ----
@@ -404,6 +413,8 @@ bool ProjectCollection::loadCollection(const QString &path, QString *errorMessag
         m_finishedLoading = wasFinished;
         return false;
     }
+    m_lastLoadConverted = result.convertedFromEarlierFormat;
+    m_lastLoadRecovered = result.recovered;
     replaceProjects(std::move(result.projects));
     Settings::setValue(QStringLiteral("LastOpenFile"), path);
     Settings::sync();
@@ -441,8 +452,8 @@ int ProjectCollection::indexOfProject(const Project *project) const
 {
     if (!project)
         return -1;
-    const auto it = std::find_if(m_projects.begin(), m_projects.end(),
-                                 [project](const auto &p) { return p.get() == project; });
+    const auto it
+        = std::find_if(m_projects.begin(), m_projects.end(), [project](const auto &p) { return p.get() == project; });
     return it == m_projects.end() ? -1 : int(it - m_projects.begin());
 }
 

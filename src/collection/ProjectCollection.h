@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/EntryFilterQuestion.h"
 #include "filters/MPMatchContext.h"
+#include "model/EntryFilterQuestion.h"
 #include "people/CustomerStorage.h"
 
 #include <QHash>
@@ -114,7 +114,8 @@ public:
 
     bool dataChanged() const { return m_changed; }
     // With crash protection on, a change after a file has been loaded in this run asks for a save
-    // at once (saveRequested).
+    // (saveRequested) as soon as control returns to the event loop: the changes of one command
+    // (a move is an add and a delete) are written once, and never from inside an undo step.
     void setDataChanged(bool changed);
 
     // ---- File ----
@@ -126,6 +127,11 @@ public:
     // Clears the changed mark on success.
     bool saveCollection(const QString &path, QString *errorMessage = nullptr);
     bool finishedLoading() const { return m_finishedLoading; }
+    // How the last successful load went: the file was of the earlier format, or was damaged XML that
+    // the tolerant parser read as far as it could (then parts may be missing, and the window should
+    // say so before a save replaces the file).
+    bool lastLoadConverted() const { return m_lastLoadConverted; }
+    bool lastLoadRecovered() const { return m_lastLoadRecovered; }
 
     // ---- Projects ----
 
@@ -258,6 +264,9 @@ private:
     QString m_sortingColumn;
     bool m_ascending = true;
     int m_lastWorkingCount = 0;
+    bool m_saveQueued = false;
+    bool m_lastLoadConverted = false;
+    bool m_lastLoadRecovered = false;
     // The day and week start the last full pass saw.
     MPMatchContext m_passContext;
     QUndoStack m_undoStack;

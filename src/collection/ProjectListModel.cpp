@@ -30,8 +30,8 @@ struct ProjectListModel::Node
 
 namespace {
 
-const char *const columnIdentifiers[ProjectListModel::ColumnCount] = {"Day_Col", "Duration_Col", "Description_Col",
-                                                                      "State_Col", "Action_Col"};
+const char *const columnIdentifiers[ProjectListModel::ColumnCount]
+    = { "Day_Col", "Duration_Col", "Description_Col", "State_Col", "Action_Col" };
 
 // Beyond this many separate row changes under one project, it is cheaper for the view to take the
 // project's children anew than to follow each change.
@@ -181,8 +181,7 @@ namespace {
 
 // The three steps that turn a cached list into the wanted one: removals, a reordering of what stays,
 // insertions. Each step tells the model through the callbacks, with the cache updated in between.
-template<typename Item, typename Cache, typename Ops>
-void reconcile(Cache &cache, const QList<Item> &wanted, Ops &ops)
+template<typename Item, typename Cache, typename Ops> void reconcile(Cache &cache, const QList<Item> &wanted, Ops &ops)
 {
     const QSet<Item> wantedSet(wanted.cbegin(), wanted.cend());
     // Removals, from the end so earlier rows keep their numbers.
@@ -270,7 +269,7 @@ void ProjectListModel::syncTopLevel()
             std::vector<std::unique_ptr<Node>> sorted;
             for (Project *project : order) {
                 auto it = std::find_if(model->m_top.begin(), model->m_top.end(),
-                                       [project](const auto &node) { return node && node->project == project; });
+                    [project](const auto &node) { return node && node->project == project; });
                 sorted.push_back(std::move(*it));
             }
             model->m_top = std::move(sorted);
@@ -298,11 +297,11 @@ void ProjectListModel::syncTopLevel()
                 added.push_back(std::move(node));
             }
             model->m_top.insert(model->m_top.begin() + at, std::make_move_iterator(added.begin()),
-                                std::make_move_iterator(added.end()));
+                std::make_move_iterator(added.end()));
             model->renumberTopLevel();
             model->endInsertRows();
         }
-    } ops{this};
+    } ops { this };
     reconcile(m_top, wanted, ops);
 }
 
@@ -361,8 +360,8 @@ void ProjectListModel::syncChildren(Node &node)
         }
         void reorder(const QList<EntryBase *> &order)
         {
-            emit model->layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)},
-                                               QAbstractItemModel::VerticalSortHint);
+            emit model->layoutAboutToBeChanged(
+                { QPersistentModelIndex(parentIndex) }, QAbstractItemModel::VerticalSortHint);
             QHash<EntryBase *, int> rows;
             rows.reserve(order.size());
             for (qsizetype i = 0; i < order.size(); ++i)
@@ -378,7 +377,7 @@ void ProjectListModel::syncChildren(Node &node)
             }
             node->children = order;
             model->changePersistentIndexList(from, to);
-            emit model->layoutChanged({QPersistentModelIndex(parentIndex)}, QAbstractItemModel::VerticalSortHint);
+            emit model->layoutChanged({ QPersistentModelIndex(parentIndex) }, QAbstractItemModel::VerticalSortHint);
         }
         void insert(int at, const QList<EntryBase *> &entries)
         {
@@ -387,7 +386,7 @@ void ProjectListModel::syncChildren(Node &node)
                 node->children.insert(at + i, entries.at(i));
             model->endInsertRows();
         }
-    } ops{this, &node, parentIndex};
+    } ops { this, &node, parentIndex };
     reconcile(node.children, wanted, ops);
 }
 
@@ -422,7 +421,7 @@ void ProjectListModel::allDataChanged()
     for (const auto &node : m_top) {
         if (!node->children.isEmpty())
             emit dataChanged(createIndex(0, 0, node.get()),
-                             createIndex(int(node->children.size()) - 1, ColumnCount - 1, node.get()));
+                createIndex(int(node->children.size()) - 1, ColumnCount - 1, node.get()));
     }
 }
 
@@ -435,11 +434,11 @@ void ProjectListModel::refreshRunningDurations()
                 continue;
             any = true;
             const QModelIndex cell = createIndex(int(row), DurationColumn, node.get());
-            emit dataChanged(cell, cell, {Qt::DisplayRole});
+            emit dataChanged(cell, cell, { Qt::DisplayRole });
         }
         if (any) {
             const QModelIndex cell = createIndex(node->row, DurationColumn, nullptr);
-            emit dataChanged(cell, cell, {Qt::DisplayRole});
+            emit dataChanged(cell, cell, { Qt::DisplayRole });
         }
     }
 }
@@ -697,19 +696,20 @@ QVariant ProjectListModel::rowColor(const Project *project, const EntryBase *ent
 QVariant ProjectListModel::checkState(const Node &node) const
 {
     const Project &project = *node.project;
-    const QList<EntryBase *> *filtered =
-        m_collection->isFiltering() ? m_collection->filteredEntriesForProject(&project) : nullptr;
+    const QList<EntryBase *> *filtered
+        = m_collection->isFiltering() ? m_collection->filteredEntriesForProject(&project) : nullptr;
     qsizetype total = 0;
     qsizetype checked = 0;
     if (m_collection->isFiltering()) {
         if (filtered) {
             total = filtered->size();
-            checked = std::count_if(filtered->cbegin(), filtered->cend(), [](const EntryBase *e) { return e->isChecked(); });
+            checked = std::count_if(
+                filtered->cbegin(), filtered->cend(), [](const EntryBase *e) { return e->isChecked(); });
         }
     } else {
         total = qsizetype(project.entries().size());
-        checked = std::count_if(project.entries().cbegin(), project.entries().cend(),
-                                [](const auto &e) { return e->isChecked(); });
+        checked = std::count_if(
+            project.entries().cbegin(), project.entries().cend(), [](const auto &e) { return e->isChecked(); });
     }
     if (checked == 0)
         return Qt::Unchecked;
@@ -744,7 +744,7 @@ void ProjectListModel::setExpanded(const QModelIndex &index, bool expanded)
         return;
     project->setExpanded(expanded);
     const QModelIndex cell = createIndex(index.row(), 0, nullptr);
-    emit dataChanged(cell, cell, {ExpandedRole});
+    emit dataChanged(cell, cell, { ExpandedRole });
     m_collection->setDataChanged(true);
 }
 

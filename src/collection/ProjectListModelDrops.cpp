@@ -54,9 +54,8 @@ QList<Project *> ProjectListModel::shownProjects() const
 
 QStringList ProjectListModel::mimeTypes() const
 {
-    return {type(dragEntriesMimeType), type(dragFlatFeeEntriesMimeType), type(dragProjectsMimeType),
-            type(customerMimeType),    type(vcardMimeType),              type(legacyVcardMimeType),
-            QStringLiteral("text/uri-list")};
+    return { type(dragEntriesMimeType), type(dragFlatFeeEntriesMimeType), type(dragProjectsMimeType),
+        type(customerMimeType), type(vcardMimeType), type(legacyVcardMimeType), QStringLiteral("text/uri-list") };
 }
 
 Qt::DropActions ProjectListModel::supportedDropActions() const
@@ -91,8 +90,8 @@ QMimeData *ProjectListModel::mimeData(const QModelIndexList &indexes) const
     return nullptr;
 }
 
-bool ProjectListModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                                       const QModelIndex &parent) const
+bool ProjectListModel::canDropMimeData(
+    const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) const
 {
     Q_UNUSED(action);
     Q_UNUSED(column);
@@ -113,8 +112,8 @@ bool ProjectListModel::canDropMimeData(const QMimeData *data, Qt::DropAction act
     return true;
 }
 
-bool ProjectListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                                    const QModelIndex &parent)
+bool ProjectListModel::dropMimeData(
+    const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
@@ -231,8 +230,8 @@ bool ProjectListModel::dropFiles(const QMimeData *data, const QModelIndex &targe
 
 // ---- Clipboard ----
 
-bool ProjectListModel::isEditCommandEnabled(EditCommand command, const QModelIndex &selected,
-                                            const QMimeData *clipboard) const
+bool ProjectListModel::isEditCommandEnabled(
+    EditCommand command, const QModelIndex &selected, const QMimeData *clipboard) const
 {
     const bool entry = entryAt(selected) != nullptr;
     const bool project = projectAt(selected) != nullptr;
@@ -255,7 +254,7 @@ std::unique_ptr<QMimeData> ProjectListModel::cut(const QModelIndex &selected)
     if (!entry)
         return nullptr;
     std::unique_ptr<QMimeData> data = clipboardData(*entry);
-    m_cut = CutEntry{encode(*entry), entry->isChecked(), entry->attachments()};
+    m_cut = CutEntry { encode(*entry), entry->isChecked(), entry->attachments() };
     m_collection->deleteEntry(entry, entry->parent(), tr("Cut Entry"));
     return data;
 }

@@ -24,8 +24,8 @@ inline std::unique_ptr<Project> project(const QString &name, int customer = -1)
     return std::make_unique<Project>(name, QString(), 60.0f, 0, 0, 0, customer, QString());
 }
 
-inline std::unique_ptr<Entry> finished(const QString &day, const QString &from, const QString &to,
-                                       const QString &comment = {}, const QString &tags = {})
+inline std::unique_ptr<Entry> finished(
+    const QString &day, const QString &from, const QString &to, const QString &comment = {}, const QString &tags = {})
 {
     auto entry = std::make_unique<Entry>();
     entry->setHasPeriod(true);
@@ -33,8 +33,8 @@ inline std::unique_ptr<Entry> finished(const QString &day, const QString &from, 
     entry->setFromTime(from);
     entry->setToDate(day);
     entry->setToTime(to);
-    entry->setTime(HelpFunctions::minutesBetween(HelpFunctions::makeDateFromDateString(day, from),
-                                                 HelpFunctions::makeDateFromDateString(day, to)));
+    entry->setTime(HelpFunctions::minutesBetween(
+        HelpFunctions::makeDateFromDateString(day, from), HelpFunctions::makeDateFromDateString(day, to)));
     entry->setComment(comment);
     entry->setTags(tags);
     return entry;

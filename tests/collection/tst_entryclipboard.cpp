@@ -14,11 +14,12 @@ namespace {
 std::unique_ptr<EntryBase> sample(const QString &kind)
 {
     if (kind == u"running")
-        return fx::running(QStringLiteral("05.03.2024"), QStringLiteral("08:15"), QStringLiteral("run; with \"quotes\""));
+        return fx::running(
+            QStringLiteral("05.03.2024"), QStringLiteral("08:15"), QStringLiteral("run; with \"quotes\""));
     if (kind == u"paused") {
         auto entry = fx::running(QStringLiteral("05.03.2024"), QStringLiteral("08:00"), QStringLiteral("paused"));
-        entry->addPauseEntry(std::make_unique<PauseEntry>(QDateTime(QDate(2024, 3, 5), QTime(9, 0)),
-                                                          QDateTime(QDate(2024, 3, 5), QTime(9, 45))));
+        entry->addPauseEntry(std::make_unique<PauseEntry>(
+            QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QDateTime(QDate(2024, 3, 5), QTime(9, 45))));
         entry->addPauseEntry(std::make_unique<PauseEntry>(QDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 0))));
         entry->setPausedAt(QDateTime(QDate(2024, 3, 5), QTime(11, 30)));
         entry->setTags(QStringLiteral("a,b"));
@@ -26,7 +27,7 @@ std::unique_ptr<EntryBase> sample(const QString &kind)
     }
     if (kind == u"finished")
         return fx::finished(QStringLiteral("04.03.2024"), QStringLiteral("22:00"), QStringLiteral("23:59"),
-                            QStringLiteral("Zeile\nzwei ✓"));
+            QStringLiteral("Zeile\nzwei ✓"));
     if (kind == u"plain")
         return fx::plain(QStringLiteral("29.02.2024"), 1500, QStringLiteral("long day"));
     return fx::flatFee(QStringLiteral("01.03.2024"), 150.5f, QStringLiteral("fee"));
@@ -39,12 +40,11 @@ QByteArray archiveOf(const QVariantMap &values)
 
 QVariantMap validTimer()
 {
-    return {{QStringLiteral("time"), 60},          {QStringLiteral("date"), QString()},
-            {QStringLiteral("fromTime"), "09:00"}, {QStringLiteral("fromDate"), "01.03.2024"},
-            {QStringLiteral("toTime"), "10:00"},   {QStringLiteral("toDate"), "01.03.2024"},
-            {QStringLiteral("comment"), "c"},      {QStringLiteral("tags"), ""},
-            {QStringLiteral("isWorking"), false},  {QStringLiteral("hasPeriod"), true},
-            {QStringLiteral("pauseEntries"), QVariantList()}};
+    return { { QStringLiteral("time"), 60 }, { QStringLiteral("date"), QString() },
+        { QStringLiteral("fromTime"), "09:00" }, { QStringLiteral("fromDate"), "01.03.2024" },
+        { QStringLiteral("toTime"), "10:00" }, { QStringLiteral("toDate"), "01.03.2024" },
+        { QStringLiteral("comment"), "c" }, { QStringLiteral("tags"), "" }, { QStringLiteral("isWorking"), false },
+        { QStringLiteral("hasPeriod"), true }, { QStringLiteral("pauseEntries"), QVariantList() } };
 }
 
 QVariantMap with(QVariantMap map, const QString &key, const QVariant &value)
@@ -63,15 +63,12 @@ class TestEntryClipboard : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Clock::setTime(fx::noon());
-    }
+    void initTestCase() { Clock::setTime(fx::noon()); }
 
     void roundTrip_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"running", "paused", "finished", "plain", "flat fee"})
+        for (const char *kind : { "running", "paused", "finished", "plain", "flat fee" })
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -92,9 +89,9 @@ private slots:
         // A drag carries the same archive under its own type, never the clipboard's.
         const std::unique_ptr<QMimeData> drag = EntryClipboard::dragData(*entry);
         QVERIFY(!EntryClipboard::hasClipboardEntry(drag.get()));
-        QCOMPARE(EntryClipboard::decode(drag->data(drag->formats().first()), entry->isFlatFee())
-                     ->dictionaryRepresentation(),
-                 entry->dictionaryRepresentation());
+        QCOMPARE(
+            EntryClipboard::decode(drag->data(drag->formats().first()), entry->isFlatFee())->dictionaryRepresentation(),
+            entry->dictionaryRepresentation());
     }
 
     void refused_data()
@@ -103,7 +100,7 @@ private slots:
         QTest::addColumn<bool>("flatFee");
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("not an archive") << QByteArray("EntriesPBoardType") << false;
-        QTest::newRow("a list, not a dictionary") << KeyedArchive::archive(QVariantList{1, 2}) << false;
+        QTest::newRow("a list, not a dictionary") << KeyedArchive::archive(QVariantList { 1, 2 }) << false;
         QTest::newRow("the valid timer as a flat fee") << archiveOf(validTimer()) << true;
         QTest::newRow("minutes as text") << archiveOf(with(validTimer(), "time", "60")) << false;
         QTest::newRow("minutes missing") << archiveOf(with(validTimer(), "time", {})) << false;
@@ -116,15 +113,15 @@ private slots:
         QTest::newRow("paused but finished")
             << archiveOf(with(validTimer(), "pausedAt", QDateTime(QDate(2024, 3, 1), QTime(9, 30)))) << false;
         QTest::newRow("pauses not a list") << archiveOf(with(validTimer(), "pauseEntries", "x")) << false;
-        QTest::newRow("a pause of another class")
-            << archiveOf(with(validTimer(), "pauseEntries", QVariantList{QVariant::fromValue(ArchivedObject("Filter"))}))
-            << false;
+        QTest::newRow("a pause of another class") << archiveOf(
+            with(validTimer(), "pauseEntries", QVariantList { QVariant::fromValue(ArchivedObject("Filter")) }))
+                                                  << false;
         QTest::newRow("flat fee without a day")
-            << archiveOf({{"date", QString()}, {"amount", 5.0}, {"comment", ""}, {"tags", ""}}) << true;
+            << archiveOf({ { "date", QString() }, { "amount", 5.0 }, { "comment", "" }, { "tags", "" } }) << true;
         QTest::newRow("flat fee amount not a number")
-            << archiveOf({{"date", "01.03.2024"}, {"amount", std::nan("")}, {"comment", ""}}) << true;
+            << archiveOf({ { "date", "01.03.2024" }, { "amount", std::nan("") }, { "comment", "" } }) << true;
         QTest::newRow("flat fee amount as a flag")
-            << archiveOf({{"date", "01.03.2024"}, {"amount", true}, {"comment", ""}}) << true;
+            << archiveOf({ { "date", "01.03.2024" }, { "amount", true }, { "comment", "" } }) << true;
     }
 
     void refused()
@@ -139,8 +136,8 @@ private slots:
         // The valid dictionary of the table above, to show the refusals are for their one fault.
         QVERIFY(EntryClipboard::decode(archiveOf(validTimer()), false));
         // A working entry's end texts are dropped, whatever a sender put there.
-        const auto running = EntryClipboard::decode(
-            archiveOf(with(with(validTimer(), "isWorking", true), "pausedAt", QDateTime(QDate(2024, 3, 1), QTime(9, 30)))),
+        const auto running = EntryClipboard::decode(archiveOf(with(with(validTimer(), "isWorking", true), "pausedAt",
+                                                        QDateTime(QDate(2024, 3, 1), QTime(9, 30)))),
             false);
         QVERIFY(running);
         QVERIFY(running->isWorking() && running->isPaused());

@@ -90,22 +90,22 @@ private:
     // Beta: one finished entry; Gamma: empty.
     void fill(ProjectCollection &collection)
     {
-        auto alpha = std::make_unique<Project>(QStringLiteral("Alpha"), QStringLiteral("first"), 60.0f, 0, 0, 0, 3,
-                                               QStringLiteral("a"));
-        auto one = fx::finished(QStringLiteral("04.03.2024"), QStringLiteral("09:00"), QStringLiteral("10:00"),
-                                QStringLiteral("one"));
+        auto alpha = std::make_unique<Project>(
+            QStringLiteral("Alpha"), QStringLiteral("first"), 60.0f, 0, 0, 0, 3, QStringLiteral("a"));
+        auto one = fx::finished(
+            QStringLiteral("04.03.2024"), QStringLiteral("09:00"), QStringLiteral("10:00"), QStringLiteral("one"));
         one->setChecked(true);
-        one->addAttachments({QStringLiteral("/tmp/one.pdf")});
+        one->addAttachments({ QStringLiteral("/tmp/one.pdf") });
         alpha->appendEntry(std::move(one));
         auto paused = fx::running(QStringLiteral("05.03.2024"), QStringLiteral("08:00"), QStringLiteral("paused"));
-        paused->addPauseEntry(std::make_unique<PauseEntry>(QDateTime(QDate(2024, 3, 5), QTime(9, 0)),
-                                                           QDateTime(QDate(2024, 3, 5), QTime(9, 30))));
+        paused->addPauseEntry(std::make_unique<PauseEntry>(
+            QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QDateTime(QDate(2024, 3, 5), QTime(9, 30))));
         paused->setPausedAt(QDateTime(QDate(2024, 3, 5), QTime(11, 0)));
         alpha->appendEntry(std::move(paused));
         alpha->appendEntry(fx::flatFee(QStringLiteral("05.03.2024"), 100.0f, QStringLiteral("fee")));
         auto beta = fx::project(QStringLiteral("Beta"));
-        beta->appendEntry(fx::finished(QStringLiteral("01.03.2024"), QStringLiteral("08:00"), QStringLiteral("09:30"),
-                                       QStringLiteral("b1")));
+        beta->appendEntry(fx::finished(
+            QStringLiteral("01.03.2024"), QStringLiteral("08:00"), QStringLiteral("09:30"), QStringLiteral("b1")));
         collection.addProject(std::move(alpha));
         collection.addProject(fx::project(QStringLiteral("Beta")));
         collection.projectAt(1)->appendEntry(std::move(beta->takeEntries().front()));
@@ -124,10 +124,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        Clock::setTime(fx::noon());
-    }
+    void initTestCase() { Clock::setTime(fx::noon()); }
 
     void init()
     {
@@ -182,8 +179,8 @@ private slots:
             collection.deleteEntry(alpha->entries().front().get(), alpha);
             break;
         case EditProject: {
-            const Project values(QStringLiteral("Alpha 2"), QStringLiteral("other"), 80.0f, 2, 15, 1, 7,
-                                 QStringLiteral("x,y"));
+            const Project values(
+                QStringLiteral("Alpha 2"), QStringLiteral("other"), 80.0f, 2, 15, 1, 7, QStringLiteral("x,y"));
             collection.editProject(alpha, values);
             break;
         }
@@ -266,13 +263,13 @@ private slots:
         collection.addEntry(entryFrom(QStringLiteral("F 03.03.2024 09:00-10:00|c")), p);
         collection.addEntry(entryFrom(QStringLiteral("F 01.03.2024 09:00-10:00|a")), p);
         collection.addEntry(entryFrom(QStringLiteral("F 02.03.2024 09:00-10:00|b")), p);
-        QCOMPARE(commentsOf(*p), QStringList({"a", "b", "c"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "a", "b", "c" }));
         collection.deleteEntry(p->entries()[1].get(), p);
         // Sorted the other way while the entry is away: undo puts it where the order wants it.
         collection.sortByColumn(QStringLiteral("Day_Col"));
-        QCOMPARE(commentsOf(*p), QStringList({"c", "a"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "c", "a" }));
         collection.undoManager()->undo();
-        QCOMPARE(commentsOf(*p), QStringList({"c", "b", "a"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "c", "b", "a" }));
     }
 
     void compare_data()
@@ -281,32 +278,66 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("running after finished at the same start")
-            << "Day_Col" << "F 05.03.2024 09:00-10:00" << "R 05.03.2024 09:00" << -1;
-        QTest::newRow("two running at the same start") << "Day_Col" << "R 05.03.2024 09:00" << "R 05.03.2024 09:00" << 0;
-        QTest::newRow("same start, earlier end first")
-            << "Day_Col" << "F 05.03.2024 09:00-11:00" << "F 05.03.2024 09:00-10:00" << 1;
-        QTest::newRow("earlier start first") << "Day_Col" << "R 05.03.2024 08:00" << "F 05.03.2024 09:00-09:30" << -1;
-        QTest::newRow("day before time") << "Day_Col" << "F 04.03.2024 23:00-23:30" << "F 05.03.2024 01:00-02:00" << -1;
-        QTest::newRow("days across years") << "Day_Col" << "F 31.12.2023 10:00-11:00" << "F 01.01.2024 09:00-10:00" << -1;
-        QTest::newRow("plain by duration") << "Day_Col" << "P 05.03.2024 30" << "P 05.03.2024 45" << -1;
-        QTest::newRow("plain against period by duration")
-            << "Day_Col" << "P 05.03.2024 90" << "F 05.03.2024 09:00-10:00" << 1;
-        QTest::newRow("flat fee on the same day is equal") << "Day_Col" << "$ 05.03.2024 10" << "P 05.03.2024 30" << 0;
-        QTest::newRow("flat fee on an earlier day") << "Day_Col" << "$ 04.03.2024 10" << "R 05.03.2024 09:00" << -1;
-        QTest::newRow("numbers by value") << "Description_Col" << "P 05.03.2024 1|call 9" << "P 05.03.2024 1|call 10"
-                                          << -1;
-        QTest::newRow("case-sensitive") << "Description_Col" << "P 05.03.2024 1|Call" << "P 05.03.2024 1|call" << -1;
-        QTest::newRow("prefix first") << "Description_Col" << "P 05.03.2024 1|call" << "P 05.03.2024 1|call me" << -1;
-        QTest::newRow("equal comments") << "Description_Col" << "P 05.03.2024 1|x 1" << "$ 01.01.2024 1|x 1" << 0;
-        QTest::newRow("working after finished") << "Action_Col" << "R 05.03.2024 09:00" << "F 01.03.2024 09:00-10:00"
-                                                << 1;
-        QTest::newRow("flat fee counts as not working") << "Action_Col" << "$ 05.03.2024 1" << "R 05.03.2024 09:00"
-                                                        << -1;
-        QTest::newRow("durations") << "Duration_Col" << "P 05.03.2024 30" << "P 01.03.2024 45" << -1;
-        QTest::newRow("amounts") << "Duration_Col" << "$ 05.03.2024 100" << "$ 05.03.2024 50" << 1;
-        QTest::newRow("timer before flat fee") << "Duration_Col" << "P 05.03.2024 600" << "$ 05.03.2024 1" << -1;
-        QTest::newRow("unknown column") << "Other_Col" << "P 05.03.2024 600" << "P 01.03.2024 1" << 0;
+        QTest::newRow("running after finished at the same start") << "Day_Col"
+                                                                  << "F 05.03.2024 09:00-10:00"
+                                                                  << "R 05.03.2024 09:00" << -1;
+        QTest::newRow("two running at the same start") << "Day_Col"
+                                                       << "R 05.03.2024 09:00"
+                                                       << "R 05.03.2024 09:00" << 0;
+        QTest::newRow("same start, earlier end first") << "Day_Col"
+                                                       << "F 05.03.2024 09:00-11:00"
+                                                       << "F 05.03.2024 09:00-10:00" << 1;
+        QTest::newRow("earlier start first") << "Day_Col"
+                                             << "R 05.03.2024 08:00"
+                                             << "F 05.03.2024 09:00-09:30" << -1;
+        QTest::newRow("day before time") << "Day_Col"
+                                         << "F 04.03.2024 23:00-23:30"
+                                         << "F 05.03.2024 01:00-02:00" << -1;
+        QTest::newRow("days across years") << "Day_Col"
+                                           << "F 31.12.2023 10:00-11:00"
+                                           << "F 01.01.2024 09:00-10:00" << -1;
+        QTest::newRow("plain by duration") << "Day_Col"
+                                           << "P 05.03.2024 30"
+                                           << "P 05.03.2024 45" << -1;
+        QTest::newRow("plain against period by duration") << "Day_Col"
+                                                          << "P 05.03.2024 90"
+                                                          << "F 05.03.2024 09:00-10:00" << 1;
+        QTest::newRow("flat fee on the same day is equal") << "Day_Col"
+                                                           << "$ 05.03.2024 10"
+                                                           << "P 05.03.2024 30" << 0;
+        QTest::newRow("flat fee on an earlier day") << "Day_Col"
+                                                    << "$ 04.03.2024 10"
+                                                    << "R 05.03.2024 09:00" << -1;
+        QTest::newRow("numbers by value") << "Description_Col"
+                                          << "P 05.03.2024 1|call 9"
+                                          << "P 05.03.2024 1|call 10" << -1;
+        QTest::newRow("case-sensitive") << "Description_Col"
+                                        << "P 05.03.2024 1|Call"
+                                        << "P 05.03.2024 1|call" << -1;
+        QTest::newRow("prefix first") << "Description_Col"
+                                      << "P 05.03.2024 1|call"
+                                      << "P 05.03.2024 1|call me" << -1;
+        QTest::newRow("equal comments") << "Description_Col"
+                                        << "P 05.03.2024 1|x 1"
+                                        << "$ 01.01.2024 1|x 1" << 0;
+        QTest::newRow("working after finished") << "Action_Col"
+                                                << "R 05.03.2024 09:00"
+                                                << "F 01.03.2024 09:00-10:00" << 1;
+        QTest::newRow("flat fee counts as not working") << "Action_Col"
+                                                        << "$ 05.03.2024 1"
+                                                        << "R 05.03.2024 09:00" << -1;
+        QTest::newRow("durations") << "Duration_Col"
+                                   << "P 05.03.2024 30"
+                                   << "P 01.03.2024 45" << -1;
+        QTest::newRow("amounts") << "Duration_Col"
+                                 << "$ 05.03.2024 100"
+                                 << "$ 05.03.2024 50" << 1;
+        QTest::newRow("timer before flat fee") << "Duration_Col"
+                                               << "P 05.03.2024 600"
+                                               << "$ 05.03.2024 1" << -1;
+        QTest::newRow("unknown column") << "Other_Col"
+                                        << "P 05.03.2024 600"
+                                        << "P 01.03.2024 1" << 0;
     }
 
     void compare()
@@ -328,22 +359,22 @@ private slots:
         collection.addEntry(entryFrom(QStringLiteral("R 05.03.2024 09:00|running")), p);
         collection.addEntry(entryFrom(QStringLiteral("F 05.03.2024 09:00-10:00|finished")), p);
         QVERIFY(collection.ascending());
-        QCOMPARE(commentsOf(*p), QStringList({"finished", "running"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "finished", "running" }));
 
         collection.sortByColumn(QStringLiteral("Day_Col"));
         QVERIFY(!collection.ascending());
-        QCOMPARE(commentsOf(*p), QStringList({"running", "finished"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "running", "finished" }));
         QCOMPARE(Settings::boolValue(QStringLiteral("sortAscending")), false);
 
         collection.sortByColumn(QStringLiteral("Day_Col"));
         QVERIFY(collection.ascending());
-        QCOMPARE(commentsOf(*p), QStringList({"finished", "running"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "finished", "running" }));
 
         // Another column also flips the direction.
         collection.sortByColumn(QStringLiteral("Description_Col"));
         QVERIFY(!collection.ascending());
         QCOMPARE(Settings::stringValue(QStringLiteral("sortingColumn")), QStringLiteral("Description_Col"));
-        QCOMPARE(commentsOf(*p), QStringList({"running", "finished"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "running", "finished" }));
         ProjectCollection restarted;
         QCOMPARE(restarted.sortingColumn(), QStringLiteral("Description_Col"));
         QVERIFY(!restarted.ascending());
@@ -353,23 +384,23 @@ private slots:
     {
         ProjectCollection collection;
         Project *p = collection.addProject(fx::project(QStringLiteral("P")));
-        for (const char *comment : {"first", "second", "third"})
+        for (const char *comment : { "first", "second", "third" })
             collection.addEntry(fx::flatFee(QStringLiteral("05.03.2024"), 1.0f, QString::fromLatin1(comment)), p);
-        QCOMPARE(commentsOf(*p), QStringList({"first", "second", "third"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "first", "second", "third" }));
         collection.sortByColumn(QStringLiteral("Day_Col"));
-        QCOMPARE(commentsOf(*p), QStringList({"first", "second", "third"}));
+        QCOMPARE(commentsOf(*p), QStringList({ "first", "second", "third" }));
     }
 
     void search_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("comment") << "call" << QStringList{"Call client"};
-        QTest::newRow("comment ignoring case") << "CLIENT" << QStringList{"Call client"};
-        QTest::newRow("inside a word") << "epor" << QStringList{"write report"};
-        QTest::newRow("a tag") << "docs" << QStringList{"write report"};
-        QTest::newRow("comment or tag") << "phone" << QStringList{"Call client", "lunch phone"};
-        QTest::newRow("nothing") << "zzz" << QStringList{};
+        QTest::newRow("comment") << "call" << QStringList { "Call client" };
+        QTest::newRow("comment ignoring case") << "CLIENT" << QStringList { "Call client" };
+        QTest::newRow("inside a word") << "epor" << QStringList { "write report" };
+        QTest::newRow("a tag") << "docs" << QStringList { "write report" };
+        QTest::newRow("comment or tag") << "phone" << QStringList { "Call client", "lunch phone" };
+        QTest::newRow("nothing") << "zzz" << QStringList {};
     }
 
     void search()
@@ -413,19 +444,19 @@ private slots:
         auto filter = projectNameFilter(MPSearchCriterion::DoesNotContain, QStringLiteral("Beta"));
         auto entries = std::make_unique<MPSearchQuery>();
         entries->setMatchMode(MPSearchQuery::allMode);
-        entries->addCriterion(MPSearchCriterion::criterionWithBoolean(true, MPSearchCriterion::IsTrue,
-                                                                      QStringLiteral("isFinished")));
-        entries->addCriterion(MPSearchCriterion::criterionWithString(QStringLiteral("E"), MPSearchCriterion::Contains,
-                                                                     QStringLiteral("comment")));
-        entries->addCriterion(MPSearchCriterion::criterionWithBoolean(true, MPSearchCriterion::IsTrue,
-                                                                      QStringLiteral("isChecked")));
+        entries->addCriterion(
+            MPSearchCriterion::criterionWithBoolean(true, MPSearchCriterion::IsTrue, QStringLiteral("isFinished")));
+        entries->addCriterion(MPSearchCriterion::criterionWithString(
+            QStringLiteral("E"), MPSearchCriterion::Contains, QStringLiteral("comment")));
+        entries->addCriterion(
+            MPSearchCriterion::criterionWithBoolean(true, MPSearchCriterion::IsTrue, QStringLiteral("isChecked")));
         filter->setEntryQuery(std::move(entries));
 
         QSignalSpy visibility(&collection, &ProjectCollection::visibilityChanged);
         collection.setCurrentFilter(filter.get());
         filter.reset(); // the collection keeps its own copy
         QCOMPARE(visibility.count(), 1);
-        QCOMPARE(namesOf(collection.visibleProjects()), QStringList({"Alpha", "Gamma"}));
+        QCOMPARE(namesOf(collection.visibleProjects()), QStringList({ "Alpha", "Gamma" }));
         Project *alpha = collection.projectAt(0);
         Project *beta = collection.projectAt(1);
         QVERIFY(collection.isProjectFiltered(beta));
@@ -450,8 +481,8 @@ private slots:
         fill(collection);
         auto filter = projectNameFilter(MPSearchCriterion::DoesNotContain, QStringLiteral("Gamma"));
         filter->setEntryQuery(std::make_unique<MPSearchQuery>());
-        filter->entryQuery()->addCriterion(MPSearchCriterion::criterionWithBoolean(
-            true, MPSearchCriterion::IsTrue, QStringLiteral("isFinished")));
+        filter->entryQuery()->addCriterion(
+            MPSearchCriterion::criterionWithBoolean(true, MPSearchCriterion::IsTrue, QStringLiteral("isFinished")));
         collection.setCurrentFilter(filter.get());
         collection.setSearchText(QStringLiteral("o"));
         Project *alpha = collection.projectAt(0);
@@ -518,7 +549,7 @@ private slots:
         QFETCH(int, to);
         QFETCH(QString, expected);
         ProjectCollection collection;
-        for (const char *name : {"A", "Bx", "C", "D"})
+        for (const char *name : { "A", "Bx", "C", "D" })
             collection.addProject(fx::project(QString::fromLatin1(name)));
         const auto filter = projectNameFilter(MPSearchCriterion::DoesNotContain, QStringLiteral("x"));
         collection.setCurrentFilter(filter.get());
@@ -571,7 +602,7 @@ private slots:
         QCOMPARE(working.takeFirst().at(0).toInt(), 2);
         const auto filter = projectNameFilter(MPSearchCriterion::IsEqualTo, QStringLiteral("Beta"));
         collection.setCurrentFilter(filter.get());
-        QCOMPARE(namesOf(collection.visibleProjects()), QStringList({"Beta"}));
+        QCOMPARE(namesOf(collection.visibleProjects()), QStringList({ "Beta" }));
         const QList<Entry *> entries = collection.workingEntries();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0), pausedEntry(collection));
@@ -588,11 +619,16 @@ private slots:
         QTest::addColumn<int>("roundTo");
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("time");
-        QTest::newRow("no rounding") << QTime(10, 7, 42) << 0 << 1 << 15 << "05.03.2024" << "10:07";
-        QTest::newRow("start rounded up") << QTime(10, 7) << 1 << 1 << 15 << "05.03.2024" << "10:15";
-        QTest::newRow("start rounded to nearest") << QTime(10, 7) << 1 << 0 << 15 << "05.03.2024" << "10:00";
-        QTest::newRow("duration rounding leaves the start") << QTime(10, 7) << 2 << 1 << 15 << "05.03.2024" << "10:07";
-        QTest::newRow("rounded past midnight") << QTime(23, 58) << 1 << 1 << 5 << "06.03.2024" << "00:00";
+        QTest::newRow("no rounding") << QTime(10, 7, 42) << 0 << 1 << 15 << "05.03.2024"
+                                     << "10:07";
+        QTest::newRow("start rounded up") << QTime(10, 7) << 1 << 1 << 15 << "05.03.2024"
+                                          << "10:15";
+        QTest::newRow("start rounded to nearest") << QTime(10, 7) << 1 << 0 << 15 << "05.03.2024"
+                                                  << "10:00";
+        QTest::newRow("duration rounding leaves the start") << QTime(10, 7) << 2 << 1 << 15 << "05.03.2024"
+                                                            << "10:07";
+        QTest::newRow("rounded past midnight") << QTime(23, 58) << 1 << 1 << 5 << "06.03.2024"
+                                               << "00:00";
     }
 
     void startTimer()
@@ -605,8 +641,8 @@ private slots:
         QFETCH(QString, time);
         Clock::setTime(QDateTime(QDate(2024, 3, 5), now));
         ProjectCollection collection;
-        Project *p = collection.addProject(
-            std::make_unique<Project>(QStringLiteral("P"), QString(), 0.0f, roundWhat, roundTo, roundType, -1, QString()));
+        Project *p = collection.addProject(std::make_unique<Project>(
+            QStringLiteral("P"), QString(), 0.0f, roundWhat, roundTo, roundType, -1, QString()));
         Entry *entry = collection.startTimerInProject(p);
         QVERIFY(entry);
         QCOMPARE(entry->fromDate(), day);
@@ -666,12 +702,27 @@ private slots:
         save.clear();
         collection.addProject(fx::project(QStringLiteral("New")));
         QVERIFY(collection.dataChanged());
+        // Asked for once the command is done, once for all changes of the command.
+        QCOMPARE(save.count(), 0);
+        Project *target = collection.projectWithName(QStringLiteral("New"));
+        Project *source = collection.projectWithName(QStringLiteral("Beta"));
+        if (source) {
+            EntryBase *moved = source->entries().front().get();
+            collection.moveEntry(moved, EntryClipboard::decode(EntryClipboard::encode(*moved), false), target);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(save.count(), saves ? 1 : 0);
+        // A save before the event loop comes round leaves nothing to ask for.
+        collection.addProject(fx::project(QStringLiteral("Saved at once")));
+        collection.setDataChanged(false);
+        QCoreApplication::processEvents();
         QCOMPARE(save.count(), saves ? 1 : 0);
         // New keeps the protection: a change to untitled data asks for the save dialog.
         collection.newDatabase();
         QVERIFY(!collection.dataChanged());
         save.clear();
         collection.addProject(fx::project(QStringLiteral("Untitled")));
+        QCoreApplication::processEvents();
         QCOMPARE(save.count(), saves ? 1 : 0);
     }
 
@@ -693,8 +744,8 @@ private slots:
         QVERIFY(other.loadCollection(path));
         QCOMPARE(reset.count(), 1);
         QCOMPARE(loaded.count(), 1);
-        QCOMPARE(namesOf(other.projectArray()), QStringList({"Alpha", "Beta", "Gamma"}));
-        QCOMPARE(commentsOf(*other.projectAt(1)), QStringList({"older", "b1"}));
+        QCOMPARE(namesOf(other.projectArray()), QStringList({ "Alpha", "Beta", "Gamma" }));
+        QCOMPARE(commentsOf(*other.projectAt(1)), QStringList({ "older", "b1" }));
         QCOMPARE(other.undoManager()->count(), 0);
         QVERIFY(!other.dataChanged());
         QVERIFY(other.finishedLoading());
@@ -713,7 +764,8 @@ private slots:
         collection.addProject(fx::project(QStringLiteral("Unsaved")));
         const QByteArray before = serialized(collection);
         QString message;
-        QVERIFY(!collection.loadCollection(QFINDTESTDATA(QV_TEST_DATA "/collection/not-a-data-file.projects"), &message));
+        QVERIFY(
+            !collection.loadCollection(QFINDTESTDATA(QV_TEST_DATA "/collection/not-a-data-file.projects"), &message));
         QVERIFY(!message.isEmpty());
         QCOMPARE(serialized(collection), before);
         QCOMPARE(collection.undoManager()->count(), 1);
@@ -722,7 +774,7 @@ private slots:
         QVERIFY(collection.finishedLoading());
         QSignalSpy save(&collection, &ProjectCollection::saveRequested);
         collection.addProject(fx::project(QStringLiteral("Later")));
-        QCOMPARE(save.count(), 1);
+        QVERIFY(save.wait(1000));
     }
 
     void removingACustomerClearsItFromItsProjects()
@@ -772,17 +824,17 @@ private slots:
         Project *own = collection.addProject(fx::project(QStringLiteral("Own")));
         // A customer id that is not in the list hides nothing.
         Project *stray = collection.addProject(fx::project(QStringLiteral("Stray"), acme + 100));
-        collection.addEntry(fx::finished(QStringLiteral("04.03.2024"), QStringLiteral("09:00"), QStringLiteral("10:00")),
-                            billed);
+        collection.addEntry(
+            fx::finished(QStringLiteral("04.03.2024"), QStringLiteral("09:00"), QStringLiteral("10:00")), billed);
         Entry *running = collection.startTimerInProject(billed);
         collection.addEntry(fx::plain(QStringLiteral("04.03.2024"), 30), own);
 
         customers.setCustomerVisible(customers.customerWithID(acme), false);
-        QCOMPARE(namesOf(collection.visibleProjects()), QStringList({"Own", "Stray"}));
+        QCOMPARE(namesOf(collection.visibleProjects()), QStringList({ "Own", "Stray" }));
         QVERIFY(collection.isProjectFiltered(billed));
         QVERIFY(!collection.isProjectFiltered(stray));
         QVERIFY(collection.isEntryFiltered(running));
-        QCOMPARE(collection.workingEntries(), QList<Entry *>({running}));
+        QCOMPARE(collection.workingEntries(), QList<Entry *>({ running }));
         QCOMPARE(collection.statusBarInfo(), QStringLiteral("Total duration: 00:30\tTotal wages: $30.00"));
 
         customers.setCustomerVisible(customers.customerWithID(acme), true);

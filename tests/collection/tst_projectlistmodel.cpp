@@ -37,10 +37,10 @@ std::unique_ptr<MPSearchQuery> queryOf(std::unique_ptr<MPSearchCriterion> criter
 // Projects other than Beta, entries whose comment contains "keep".
 std::unique_ptr<Filter> sampleFilter()
 {
-    return filterOf(queryOf(MPSearchCriterion::criterionWithString(QStringLiteral("Beta"), MPSearchCriterion::IsNotEqualTo,
-                                                                   QStringLiteral("name"))),
-                    queryOf(MPSearchCriterion::criterionWithString(QStringLiteral("keep"), MPSearchCriterion::Contains,
-                                                                   QStringLiteral("comment"))));
+    return filterOf(queryOf(MPSearchCriterion::criterionWithString(
+                        QStringLiteral("Beta"), MPSearchCriterion::IsNotEqualTo, QStringLiteral("name"))),
+        queryOf(MPSearchCriterion::criterionWithString(
+            QStringLiteral("keep"), MPSearchCriterion::Contains, QStringLiteral("comment"))));
 }
 
 QString text(const QModelIndex &index, int column = Model::DayColumn)
@@ -68,8 +68,8 @@ QStringList projectRows(const QAbstractItemModel &model)
 // while faded projects are hidden and something filters, its filtered entries.
 bool mirrors(const Model &model, const ProjectCollection &collection)
 {
-    const QList<Project *> top = collection.hideFadedProjects() ? collection.visibleProjects()
-                                                                : collection.projectArray();
+    const QList<Project *> top
+        = collection.hideFadedProjects() ? collection.visibleProjects() : collection.projectArray();
     if (model.rowCount() != top.size())
         return false;
     for (int row = 0; row < top.size(); ++row) {
@@ -106,8 +106,8 @@ private:
         Project *alpha = collection.addProject(fx::project(QStringLiteral("Alpha")));
         Project *beta = collection.addProject(fx::project(QStringLiteral("Beta")));
         collection.addProject(fx::project(QStringLiteral("Gamma")));
-        auto one = fx::finished(QStringLiteral("01.03.2024"), QStringLiteral("09:00"), QStringLiteral("10:00"),
-                                QStringLiteral("keep one"));
+        auto one = fx::finished(
+            QStringLiteral("01.03.2024"), QStringLiteral("09:00"), QStringLiteral("10:00"), QStringLiteral("keep one"));
         one->setChecked(true);
         collection.addEntry(std::move(one), alpha);
         collection.addEntry(fx::plain(QStringLiteral("02.03.2024"), 30, QStringLiteral("drop two")), alpha);
@@ -146,16 +146,18 @@ private slots:
         Project *gamma = collection.projectAt(2);
         const auto filter = sampleFilter();
         const std::function<void()> steps[] = {
-            [&] { collection.addEntry(fx::plain(QStringLiteral("28.02.2024"), 5, QStringLiteral("keep early")), gamma); },
+            [&] {
+                collection.addEntry(fx::plain(QStringLiteral("28.02.2024"), 5, QStringLiteral("keep early")), gamma);
+            },
             [&] { collection.startTimerInProject(alpha); },
             [&] { collection.moveProject(gamma, 0); },
             // Enough entries that switching the filter changes more rows than are worth following
             // one by one.
             [&] {
                 for (int i = 0; i < 150; ++i)
-                    collection.addEntry(fx::plain(QStringLiteral("01.02.2024"), i, i % 2 ? QStringLiteral("keep odd")
-                                                                                         : QStringLiteral("drop even")),
-                                        gamma);
+                    collection.addEntry(fx::plain(QStringLiteral("01.02.2024"), i,
+                                            i % 2 ? QStringLiteral("keep odd") : QStringLiteral("drop even")),
+                        gamma);
             },
             [&] { collection.setCurrentFilter(filter.get()); },
             [&] { collection.setSearchText(QStringLiteral("one")); },
@@ -176,7 +178,7 @@ private slots:
             collection.undoManager()->undo();
             QVERIFY(mirrors(model, collection));
         }
-        QCOMPARE(projectRows(model), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(projectRows(model), QStringList({ "Alpha", "Beta", "Gamma" }));
         while (collection.undoManager()->canRedo()) {
             collection.undoManager()->redo();
             QVERIFY(mirrors(model, collection));
@@ -190,9 +192,9 @@ private slots:
         QTest::addColumn<bool>("hideFaded");
         QTest::addColumn<QStringList>("projects");
         QTest::addColumn<QStringList>("alphaRows");
-        QTest::newRow("faded shown") << false << QStringList{"Alpha", "Beta", "Gamma"}
-                                     << QStringList{"keep one", "drop two"};
-        QTest::newRow("faded hidden") << true << QStringList{"Alpha", "Gamma"} << QStringList{"keep one"};
+        QTest::newRow("faded shown") << false << QStringList { "Alpha", "Beta", "Gamma" }
+                                     << QStringList { "keep one", "drop two" };
+        QTest::newRow("faded hidden") << true << QStringList { "Alpha", "Gamma" } << QStringList { "keep one" };
     }
 
     void hiddenAndFadedLists()
@@ -221,7 +223,7 @@ private slots:
         // The project's duration counts only what the filter leaves.
         QCOMPARE(text(alpha, Model::DurationColumn), QStringLiteral("01:00"));
         collection.setCurrentFilter(nullptr);
-        QCOMPARE(projectRows(model), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(projectRows(model), QStringList({ "Alpha", "Beta", "Gamma" }));
         QCOMPARE(text(model.index(0, 0), Model::DurationColumn), QStringLiteral("01:30"));
     }
 
@@ -241,7 +243,7 @@ private slots:
         QCOMPARE(text(entry, Model::ActionColumn), QString());
         QCOMPARE(entry.siblingAtColumn(Model::StateColumn).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(model.headerData(Model::StateColumn, Qt::Horizontal, Model::ColumnIdentifierRole).toString(),
-                 QStringLiteral("State_Col"));
+            QStringLiteral("State_Col"));
         QCOMPARE(Model::columnForIdentifier(QStringLiteral("Action_Col")), int(Model::ActionColumn));
         QVERIFY(!model.setData(entry, QStringLiteral("typed"), Qt::EditRole));
         QVERIFY(!(model.flags(entry) & Qt::ItemIsEditable));
@@ -251,10 +253,10 @@ private slots:
     {
         QTest::addColumn<QList<bool>>("marks");
         QTest::addColumn<int>("state");
-        QTest::newRow("no entries") << QList<bool>{} << int(Qt::Unchecked);
-        QTest::newRow("none checked") << QList<bool>{false, false} << int(Qt::Unchecked);
-        QTest::newRow("one of two") << QList<bool>{true, false} << int(Qt::PartiallyChecked);
-        QTest::newRow("all") << QList<bool>{true, true} << int(Qt::Checked);
+        QTest::newRow("no entries") << QList<bool> {} << int(Qt::Unchecked);
+        QTest::newRow("none checked") << QList<bool> { false, false } << int(Qt::Unchecked);
+        QTest::newRow("one of two") << QList<bool> { true, false } << int(Qt::PartiallyChecked);
+        QTest::newRow("all") << QList<bool> { true, true } << int(Qt::Checked);
     }
 
     void projectCheckState()
@@ -288,15 +290,15 @@ private slots:
         ProjectCollection collection;
         fill(collection);
         Model model(&collection);
-        const auto filter = filterOf(nullptr, queryOf(MPSearchCriterion::criterionWithString(
-                                                  QStringLiteral("keep"), MPSearchCriterion::Contains,
-                                                  QStringLiteral("comment"))));
+        const auto filter = filterOf(nullptr,
+            queryOf(MPSearchCriterion::criterionWithString(
+                QStringLiteral("keep"), MPSearchCriterion::Contains, QStringLiteral("comment"))));
         collection.setCurrentFilter(filter.get());
         const QModelIndex alpha = model.index(0, Model::StateColumn);
         QCOMPARE(alpha.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(model.setData(alpha, int(Qt::Unchecked), Qt::CheckStateRole));
         // Only the filtered entry changed.
-        QCOMPARE(rows(model, alpha.siblingAtColumn(0)), QStringList({"keep one", "drop two"}));
+        QCOMPARE(rows(model, alpha.siblingAtColumn(0)), QStringList({ "keep one", "drop two" }));
         QVERIFY(!collection.projectAt(0)->entries().front()->isChecked());
         QVERIFY(!collection.projectAt(0)->entries().back()->isChecked());
         QVERIFY(model.setData(alpha, int(Qt::Checked), Qt::CheckStateRole));
@@ -358,7 +360,7 @@ private slots:
         model.projectExpanded(model.index(1, 2));
         QVERIFY(collection.projectAt(1)->expanded());
         QVERIFY(collection.dataChanged());
-        QCOMPARE(model.expandedProjectIndexes(), QModelIndexList({model.index(1, 0)}));
+        QCOMPARE(model.expandedProjectIndexes(), QModelIndexList({ model.index(1, 0) }));
         collection.setDataChanged(false);
         model.projectExpanded(model.index(1, 0));
         QVERIFY(!collection.dataChanged()); // no change, no save
@@ -399,10 +401,10 @@ private slots:
         QFETCH(int, childIndex);
         QFETCH(QString, expected);
         ProjectCollection collection;
-        for (const char *name : {"A", "B", "C", "D"})
+        for (const char *name : { "A", "B", "C", "D" })
             collection.addProject(fx::project(QString::fromLatin1(name)));
         Model model(&collection);
-        std::unique_ptr<QMimeData> data(model.mimeData({model.index(from, 0)}));
+        std::unique_ptr<QMimeData> data(model.mimeData({ model.index(from, 0) }));
         QCOMPARE(data->data(EntryClipboard::dragProjectsMimeType), QByteArray::number(from));
         QVERIFY(!model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, model.index(1, 0)));
         QVERIFY(model.canDropMimeData(data.get(), Qt::MoveAction, childIndex, 0, {}));
@@ -419,9 +421,9 @@ private slots:
         Model model(&collection);
         const QModelIndex alpha = model.index(0, 0);
         const QModelIndex gamma = model.index(2, 0);
-        collection.projectAt(0)->entries().front()->addAttachments({QStringLiteral("/tmp/a.txt")});
+        collection.projectAt(0)->entries().front()->addAttachments({ QStringLiteral("/tmp/a.txt") });
         const QModelIndex keepOne = model.index(0, 0, alpha);
-        std::unique_ptr<QMimeData> data(model.mimeData({keepOne}));
+        std::unique_ptr<QMimeData> data(model.mimeData({ keepOne }));
         QVERIFY(data->hasFormat(EntryClipboard::dragEntriesMimeType));
         // Onto an entry, between entries or between projects: refused.
         QVERIFY(!model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, model.index(1, 0, alpha)));
@@ -431,22 +433,22 @@ private slots:
 
         collection.setDataChanged(false);
         QVERIFY(model.dropMimeData(data.get(), Qt::MoveAction, -1, 0, gamma));
-        QCOMPARE(rows(model, alpha), QStringList({"drop two"}));
-        QCOMPARE(rows(model, gamma), QStringList({"keep one"}));
+        QCOMPARE(rows(model, alpha), QStringList({ "drop two" }));
+        QCOMPARE(rows(model, gamma), QStringList({ "keep one" }));
         const EntryBase *moved = collection.projectAt(2)->entries().front().get();
         QVERIFY(moved->isChecked());
-        QCOMPARE(moved->attachments(), QStringList({"/tmp/a.txt"}));
+        QCOMPARE(moved->attachments(), QStringList({ "/tmp/a.txt" }));
         QVERIFY(collection.dataChanged());
         QCOMPARE(collection.undoManager()->undoText(), QStringLiteral("Move Entry"));
         collection.undoManager()->undo();
-        QCOMPARE(rows(model, alpha), QStringList({"keep one", "drop two"}));
+        QCOMPARE(rows(model, alpha), QStringList({ "keep one", "drop two" }));
         QCOMPARE(rows(model, gamma), QStringList());
 
         // The same bytes without a drag of ours (another window, a stale drag): a copy is added
         // and nothing is taken away.
         QVERIFY(model.dropMimeData(data.get(), Qt::CopyAction, -1, 0, gamma));
-        QCOMPARE(rows(model, alpha), QStringList({"keep one", "drop two"}));
-        QCOMPARE(rows(model, gamma), QStringList({"keep one"}));
+        QCOMPARE(rows(model, alpha), QStringList({ "keep one", "drop two" }));
+        QCOMPARE(rows(model, gamma), QStringList({ "keep one" }));
         QVERIFY(!collection.projectAt(2)->entries().front()->isChecked());
     }
 
@@ -477,7 +479,7 @@ private slots:
         const QModelIndex target = row == -1 ? model.index(0, 0) : QModelIndex();
         QVERIFY(!model.dropMimeData(&data, Qt::CopyAction, row, 0, target));
         QCOMPARE(collection.undoManager()->count(), 0);
-        QCOMPARE(projectRows(model), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(projectRows(model), QStringList({ "Alpha", "Beta", "Gamma" }));
         QCOMPARE(rows(model, model.index(0, 0)).size(), 2);
     }
 
@@ -536,12 +538,13 @@ private slots:
         QVERIFY(model.index(0, 0).data(Model::FilteredOutRole).toBool());
         QCOMPARE(model.index(0, 0).data(Model::RowColorRole).value<QColor>().alphaF(), 0.2f);
         collection.setHideFadedProjects(true);
-        QCOMPARE(projectRows(model), QStringList({"Beta", "Gamma"}));
+        QCOMPARE(projectRows(model), QStringList({ "Beta", "Gamma" }));
         collection.setHideFadedProjects(false);
 
         // A card dropped on a project becomes a customer of that project.
         QMimeData card;
-        card.setData(QStringLiteral("text/vcard"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+        card.setData(
+            QStringLiteral("text/vcard"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
         QVERIFY(model.canDropMimeData(&card, Qt::CopyAction, -1, 0, model.index(2, 0)));
         QVERIFY(model.dropMimeData(&card, Qt::CopyAction, -1, 0, model.index(2, 0)));
         const Customer *ann = customers.customerWithName(QStringLiteral("Ann Lee"));
@@ -555,20 +558,19 @@ private slots:
         fill(collection);
         Model model(&collection);
         QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")),
-                       QUrl(QStringLiteral("https://example.org/")),
-                       QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"))});
+        files.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")),
+            QUrl(QStringLiteral("https://example.org/")), QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")) });
         const QModelIndex entry = model.index(1, 0, model.index(0, 0));
         QVERIFY(!model.canDropMimeData(&files, Qt::CopyAction, 0, 0, {}));
         QVERIFY(model.canDropMimeData(&files, Qt::CopyAction, -1, 0, entry));
         collection.setDataChanged(false);
         QVERIFY(model.dropMimeData(&files, Qt::CopyAction, -1, 0, entry));
-        QCOMPARE(collection.projectAt(0)->entries().back()->attachments(), QStringList({"/tmp/report.pdf"}));
+        QCOMPARE(collection.projectAt(0)->entries().back()->attachments(), QStringList({ "/tmp/report.pdf" }));
         QVERIFY(collection.projectAt(0)->attachments().isEmpty());
         QVERIFY(entry.data(Model::HasAttachmentsRole).toBool());
         QVERIFY(collection.dataChanged());
         QVERIFY(model.dropMimeData(&files, Qt::CopyAction, -1, 0, model.index(1, 0)));
-        QCOMPARE(collection.projectAt(1)->attachments(), QStringList({"/tmp/report.pdf"}));
+        QCOMPARE(collection.projectAt(1)->attachments(), QStringList({ "/tmp/report.pdf" }));
     }
 
     void clipboardCommands_data()
@@ -637,14 +639,14 @@ private slots:
         ProjectCollection collection;
         fill(collection);
         Model model(&collection);
-        collection.projectAt(0)->entries().front()->addAttachments({QStringLiteral("/tmp/a.txt")});
+        collection.projectAt(0)->entries().front()->addAttachments({ QStringLiteral("/tmp/a.txt") });
         const std::unique_ptr<QMimeData> data = model.cut(model.index(0, 0, model.index(0, 0)));
         QVERIFY(data);
         QCOMPARE(collection.undoManager()->undoText(), QStringLiteral("Cut Entry"));
-        QCOMPARE(rows(model, model.index(0, 0)), QStringList({"drop two"}));
+        QCOMPARE(rows(model, model.index(0, 0)), QStringList({ "drop two" }));
         EntryBase *pasted = model.paste(model.index(1, 0), data.get());
         QVERIFY(pasted->isChecked());
-        QCOMPARE(pasted->attachments(), QStringList({"/tmp/a.txt"}));
+        QCOMPARE(pasted->attachments(), QStringList({ "/tmp/a.txt" }));
         // A second paste of the same data is a copy.
         EntryBase *again = model.paste(model.index(1, 0), data.get());
         QVERIFY(!again->isChecked());
