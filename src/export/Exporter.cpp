@@ -66,6 +66,7 @@ int Exporter::liveMinutes(const Entry &entry)
     if (!start.isValid())
         return entry.effectiveDuration();
     const QDateTime now = Clock::currentDateTime();
+    // The pause time includes an open pause, so a paused timer stands still.
     const double minutes = start.secsTo(now) / 60.0 - entry.pauseTimeWithPeriod(start, now);
     return int(std::trunc(minutes));
 }

@@ -43,7 +43,8 @@ public:
     QString plainText(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
         bool applyFilter) const;
 
-    // The duration of a running entry from its stored start to now, less its pauses in that time.
+    // The duration of a working entry from its stored start to now, less its pauses in that time
+    // (an open pause included, so a paused timer stands still).
     static QString liveDuration(const Entry &entry);
     static int liveMinutes(const Entry &entry);
 

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSaveFile>
 
 namespace {
@@ -90,17 +91,7 @@ QString HTMLExporter::customerImageTag(int customerID, const QImage &image, cons
     // JPEG has no alpha: flatten on white so transparent parts do not turn black.
     QImage opaque(image.size(), QImage::Format_RGB32);
     opaque.fill(Qt::white);
-    {
-        QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < source.height(); ++y) {
-            const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-            auto *out = reinterpret_cast<QRgb *>(opaque.scanLine(y));
-            for (int x = 0; x < source.width(); ++x) {
-                const int alpha = qAlpha(in[x]);
-                out[x] = qRgb(qRed(in[x]) + 255 - alpha, qGreen(in[x]) + 255 - alpha, qBlue(in[x]) + 255 - alpha);
-            }
-        }
-    }
+    QPainter(&opaque).drawImage(0, 0, image);
     if (opaque.save(&buffer, "JPEG", 90)) {
         // The folder may lack "images" (a style without pictures); the tag is written all the same.
         QSaveFile file(targetDir + QLatin1Char('/') + relativePath);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
@@ -22,18 +23,32 @@ QString tr(const char *text)
     return QCoreApplication::translate("Exporter", text);
 }
 
-// A report is local: its style sheets, images and customer pictures lie beside it. Blocking the rest
-// keeps a description holding HTML (or a style's script) from sending the file's data anywhere.
-class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor
+// A report is self-contained: its style sheets, images and customer pictures lie in its folder.
+// Everything else is refused, so HTML inside a name or description (the data file may come from
+// someone else) can neither send the data anywhere nor pull the user's other files into the PDF.
+class ReportFolderOnly : public QWebEngineUrlRequestInterceptor
 {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    explicit ReportFolderOnly(const QString &folder)
+        : m_folder(QFileInfo(folder).canonicalFilePath())
+    {
+    }
+
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("file") && scheme != QLatin1String("data"))
-            info.block(true);
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == QLatin1String("data"))
+            return;
+        if (url.isLocalFile() && !m_folder.isEmpty()) {
+            const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+            if (path == m_folder || path.startsWith(m_folder + QLatin1Char('/')))
+                return;
+        }
+        info.block(true);
     }
+
+private:
+    QString m_folder;
 };
 
 QPageSize localePageSize()
@@ -86,7 +101,7 @@ std::optional<QByteArray> PDFExporter::renderPdf(
 
     // The profile outlives its page; an unnamed profile keeps nothing on disk and caches nothing.
     QWebEngineProfile profile;
-    LocalOnlyInterceptor interceptor;
+    ReportFolderOnly interceptor(QFileInfo(pageUrl.toLocalFile()).absolutePath());
     profile.setUrlRequestInterceptor(&interceptor);
     auto page = std::make_unique<QWebEnginePage>(&profile);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);

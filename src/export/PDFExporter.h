@@ -11,8 +11,8 @@
 
 // The PDF format: the HTML report of the style is written into the scratch folder (emptied first),
 // laid out by a web engine page and printed into the target file, which is written atomically.
-// Needs a QGuiApplication. The page may read local files (its style sheets and images) but reaches
-// nothing on the network.
+// Needs a QGuiApplication. The page may read the files of its own folder (its style sheets and
+// images) and nothing else, on the disk or on the network.
 class PDFExporter : public Exporter
 {
 public:
@@ -38,7 +38,7 @@ public:
     static QPageLayout sharedPageLayout();
     static void setSharedPageSize(const QPageSize &size);
 
-    // Lays out the page at the address and prints it into PDF bytes; nullopt with a message when the
+    // Lays out the local page and prints it into PDF bytes; only files in the page's folder load. nullopt with a message when the
     // page does not load within the time-out or printing fails.
     static std::optional<QByteArray> renderPdf(
         const QUrl &page, const QPageLayout &layout, QString *errorMessage, int timeoutSeconds = 300);

@@ -6,8 +6,40 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextDocument>
 #include <QUrl>
+
+namespace {
+
+// Pictures come only from the report's folder, as in the PDF: an image tag in a description must not
+// copy another of the user's files into the document.
+class ReportDocument : public QTextDocument
+{
+public:
+    explicit ReportDocument(const QString &folder)
+        : m_folder(QFileInfo(folder).canonicalFilePath())
+    {
+        setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        const QUrl url = baseUrl().resolved(name);
+        if (!url.isLocalFile() || m_folder.isEmpty())
+            return {};
+        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (!path.startsWith(m_folder + QLatin1Char('/')))
+            return {};
+        return QTextDocument::loadResource(type, url);
+    }
+
+private:
+    QString m_folder;
+};
+
+} // namespace
 
 RTFExporter::RTFExporter(const QString &stylePath)
     : m_templateName(stylePath)
@@ -16,8 +48,7 @@ RTFExporter::RTFExporter(const QString &stylePath)
 
 QByteArray RTFExporter::rtfFromReport(const QByteArray &html, const QString &folder)
 {
-    QTextDocument document;
-    document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+    ReportDocument document(folder);
     QFile sheet(folder + QStringLiteral("/screen.css"));
     if (sheet.open(QIODevice::ReadOnly))
         document.setDefaultStyleSheet(QString::fromUtf8(sheet.readAll()));

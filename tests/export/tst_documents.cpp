@@ -8,7 +8,9 @@
 #include "export/ScratchFolder.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -64,6 +66,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(scratch + QStringLiteral("/left-over.txt")));
         QVERIFY(QFileInfo::exists(scratch + QStringLiteral("/report.html")));
         QCOMPARE(PDFExporter::sharedPageLayout().margins(QPageLayout::Point), QMarginsF(35, 45, 35, 35));
+    }
+
+    void reportReachesNothingOutsideItsFolder()
+    {
+        // HTML in a description (the data file may come from someone else) must neither reach the
+        // network nor pull the user's other files into the document.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTemporaryDir elsewhere;
+        QFile secret(elsewhere.filePath(QStringLiteral("secret.txt")));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("TOPSECRETWORD");
+        secret.close();
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(elsewhere.filePath(QStringLiteral("outside.png"))));
+
+        fixture::Collection collection;
+        collection.unpaid->setDescription(
+            QStringLiteral("<img src=\"http://127.0.0.1:%1/track.png\"/><iframe src=\"%2\"></iframe><img src=\"%3\"/>")
+                .arg(server.serverPort())
+                .arg(QUrl::fromLocalFile(secret.fileName()).toString(),
+                     QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("outside.png"))).toString()));
+        QTemporaryDir dir;
+        PDFExporter pdf(tinyStyle());
+        pdf.setProjectCollection(collection.source());
+        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY(pdf.exportProjects({QStringLiteral("Unpaid")}, {}, {}, path, false, 0));
+        QCoreApplication::processEvents();
+        QVERIFY(!server.hasPendingConnections());
+        QVERIFY(!server.waitForNewConnection(200));
+        const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY2(text.contains(QLatin1String("name=Unpaid")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("TOPSECRETWORD")));
+
+        RTFExporter rtf(tinyStyle());
+        rtf.setProjectCollection(collection.source());
+        const QString rtfPath = dir.filePath(QStringLiteral("report.rtf"));
+        QVERIFY(rtf.exportProjects({QStringLiteral("Unpaid")}, {}, {}, rtfPath, false, 0));
+        QFile written(rtfPath);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(!written.readAll().contains("\\pngblip"));
     }
 
     void pdfFailuresAreReported()

@@ -174,6 +174,20 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("\"Website\",06:15,60,435.5\n")), qPrintable(text));
     }
 
+    void pausedTimerStandsStill()
+    {
+        fixture::Collection collection;
+        collection.running->setPausedAt(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+        // 08:00 to 10:30 less the finished 20 minutes and the 30 minutes paused so far.
+        QCOMPARE(Exporter::liveDuration(*collection.running), QStringLiteral("01:40"));
+        Clock::setTime(fixture::now().addSecs(3600));
+        const QString later = Exporter::liveDuration(*collection.running);
+        Clock::setTime(fixture::now());
+        QCOMPARE(later, QStringLiteral("01:40"));
+        collection.running->setPausedAt({});
+        QCOMPARE(Exporter::liveDuration(*collection.running), QStringLiteral("02:10"));
+    }
+
     void sameNameExportsBoth()
     {
         fixture::Collection collection;
