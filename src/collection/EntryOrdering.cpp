@@ -3,7 +3,9 @@
 #include "model/Entry.h"
 #include "model/FlatFeeEntry.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace EntryOrdering {
 
@@ -156,6 +158,80 @@ Project::EntryOrder orderFor(const QString &columnIdentifier, bool ascending)
     if (ascending)
         return [comparison](const EntryBase &a, const EntryBase &b) { return comparison(a, b) < 0; };
     return [comparison](const EntryBase &a, const EntryBase &b) { return comparison(a, b) > 0; };
+}
+
+namespace {
+
+// What the day order reads of an entry, read once per sort instead of once per comparison.
+struct DayKey
+{
+    qint64 day;
+    const EntryBase *entry;
+    const QString *fromTime; // null unless a timer entry with a period
+    const QString *toTime;
+    bool flatFee;
+    bool working;
+};
+
+DayKey dayKey(const EntryBase &entry)
+{
+    const QDate day = entry.startDay();
+    DayKey key { day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(), &entry, nullptr, nullptr,
+        entry.isFlatFee(), entry.isWorking() };
+    if (!key.flatFee && entry.hasPeriod()) {
+        const auto &timer = static_cast<const Entry &>(entry);
+        key.fromTime = &timer.fromTime();
+        key.toTime = &timer.toTime();
+    }
+    return key;
+}
+
+// compareDay() on keys.
+int compareDayKeys(const DayKey &a, const DayKey &b)
+{
+    if (const int c = threeWay(a.day, b.day))
+        return c;
+    if (a.flatFee || b.flatFee)
+        return 0;
+    if (a.fromTime && b.fromTime) {
+        if (const int c = compareTimeTexts(*a.fromTime, *b.fromTime))
+            return c;
+        if (a.working != b.working)
+            return a.working ? 1 : -1;
+        if (a.working)
+            return 0;
+        return compareTimeTexts(*a.toTime, *b.toTime);
+    }
+    return threeWay(a.entry->effectiveDuration(), b.entry->effectiveDuration());
+}
+
+} // namespace
+
+void sortProject(Project &project, const QString &columnIdentifier, bool ascending)
+{
+    if (!isSortableColumn(columnIdentifier))
+        return;
+    if (columnIdentifier != u"Day_Col") {
+        project.sortEntries(orderFor(columnIdentifier, ascending));
+        return;
+    }
+    Project::EntryList entries = project.takeEntries();
+    std::vector<DayKey> keys;
+    keys.reserve(entries.size());
+    for (const auto &entry : entries)
+        keys.push_back(dayKey(*entry));
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys, ascending](std::size_t a, std::size_t b) {
+        const int c = compareDayKeys(keys[a], keys[b]);
+        return ascending ? c < 0 : c > 0;
+    });
+    Project::EntryList sorted;
+    sorted.reserve(entries.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    project.setEntries(std::move(sorted));
 }
 
 } // namespace EntryOrdering

@@ -17,6 +17,10 @@ int compare(const QString &columnIdentifier, const EntryBase &a, const EntryBase
 // nullptr-free: an unknown column gives an order under which every pair is equal.
 Project::EntryOrder orderFor(const QString &columnIdentifier, bool ascending);
 
+// Sorts the project's entries by the column (stable); an unknown column leaves them as they are.
+// The same order as orderFor(), faster for the day column, which every load sorts by.
+void sortProject(Project &project, const QString &columnIdentifier, bool ascending);
+
 int compareDay(const EntryBase &a, const EntryBase &b);
 int compareDescription(const EntryBase &a, const EntryBase &b);
 int compareAction(const EntryBase &a, const EntryBase &b);

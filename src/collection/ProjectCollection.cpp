@@ -381,12 +381,9 @@ void ProjectCollection::replaceProjects(std::vector<std::unique_ptr<Project>> pr
     m_filteredEntries.clear();
     m_shownEntries.clear();
     m_projects = std::move(projects);
-    const bool sortable = EntryOrdering::isSortableColumn(m_sortingColumn);
-    const Project::EntryOrder order = EntryOrdering::orderFor(m_sortingColumn, m_ascending);
     for (const auto &project : m_projects) {
         adopt(project.get());
-        if (sortable)
-            project->sortEntries(order);
+        EntryOrdering::sortProject(*project, m_sortingColumn, m_ascending);
     }
     computeVisibility();
     emit projectsReset();
@@ -521,7 +518,7 @@ void ProjectCollection::sortEntriesOfProject(Project *project)
 {
     if (!project || !EntryOrdering::isSortableColumn(m_sortingColumn))
         return;
-    project->sortEntries(EntryOrdering::orderFor(m_sortingColumn, m_ascending));
+    EntryOrdering::sortProject(*project, m_sortingColumn, m_ascending);
     // The filtered lists keep the list order, so they follow the new one.
     refreshVisibility(project);
     emit entriesChanged(project);
@@ -531,9 +528,8 @@ void ProjectCollection::sortAllProjects()
 {
     if (!EntryOrdering::isSortableColumn(m_sortingColumn))
         return;
-    const Project::EntryOrder order = EntryOrdering::orderFor(m_sortingColumn, m_ascending);
     for (const auto &project : m_projects)
-        project->sortEntries(order);
+        EntryOrdering::sortProject(*project, m_sortingColumn, m_ascending);
     updateVisibleProjects();
     for (const auto &project : m_projects)
         emit entriesChanged(project.get());
@@ -783,8 +779,8 @@ void ProjectCollection::moveProjectInList(int from, int to)
 
 void ProjectCollection::afterEntriesChanged(Project *project, bool sort)
 {
-    if (sort && EntryOrdering::isSortableColumn(m_sortingColumn))
-        project->sortEntries(EntryOrdering::orderFor(m_sortingColumn, m_ascending));
+    if (sort)
+        EntryOrdering::sortProject(*project, m_sortingColumn, m_ascending);
     refreshVisibility(project);
     emit entriesChanged(project);
     emit projectChanged(project);

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -350,6 +351,49 @@ private slots:
         const auto second = entryFrom(b);
         QCOMPARE(EntryOrdering::compare(column, *first, *second), expected);
         QCOMPARE(EntryOrdering::compare(column, *second, *first), -expected);
+    }
+
+    // The day sort on precomputed keys gives exactly the order of the comparison, ties included.
+    void daySortMatchesTheComparison_data()
+    {
+        QTest::addColumn<bool>("ascending");
+        QTest::newRow("ascending") << true;
+        QTest::newRow("descending") << false;
+    }
+
+    void daySortMatchesTheComparison()
+    {
+        QFETCH(bool, ascending);
+        std::mt19937 random(11);
+        const QStringList days { "01.03.2024", "02.03.2024", "31.02.2024" };
+        const QStringList times { "08:00", "09:00", "09:30" };
+        Project byKeys;
+        Project byComparison;
+        for (int i = 0; i < 400; ++i) {
+            const QString day = days.at(int(random() % 3));
+            const QString from = times.at(int(random() % 3));
+            const QString to = QString(times.at(int(random() % 3))).replace(u'0', u'5');
+            QString spec;
+            switch (random() % 4) {
+            case 0:
+                spec = QStringLiteral("F %1 %2-%3").arg(day, from, to);
+                break;
+            case 1:
+                spec = QStringLiteral("R %1 %2").arg(day, from);
+                break;
+            case 2:
+                spec = QStringLiteral("P %1 %2").arg(day).arg(random() % 5);
+                break;
+            default:
+                spec = QStringLiteral("$ %1 1").arg(day);
+            }
+            spec += QStringLiteral("|%1").arg(i);
+            byKeys.appendEntry(entryFrom(spec));
+            byComparison.appendEntry(entryFrom(spec));
+        }
+        EntryOrdering::sortProject(byKeys, QStringLiteral("Day_Col"), ascending);
+        byComparison.sortEntries(EntryOrdering::orderFor(QStringLiteral("Day_Col"), ascending));
+        QCOMPARE(commentsOf(byKeys), commentsOf(byComparison));
     }
 
     void clickingAColumnTwiceReturnsToTheFirstDirection()
