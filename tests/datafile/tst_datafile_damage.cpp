@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
