@@ -83,6 +83,7 @@ template<typename Original> DataFileResult parseBuffer(QByteArray &buffer, Origi
         return readDocument(document);
 
     const QString strictError = tr("%1 at byte %2").arg(QString::fromUtf8(strict.description())).arg(strict.offset);
+    document.reset();
     buffer = QByteArray();
     const QByteArray bytes = original();
     if (!recoverXmlDocument(bytes.constData(), std::size_t(bytes.size()), document))
