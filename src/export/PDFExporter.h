@@ -38,8 +38,8 @@ public:
     static QPageLayout sharedPageLayout();
     static void setSharedPageSize(const QPageSize &size);
 
-    // Lays out the local page and prints it into PDF bytes; only files in the page's folder load. nullopt with a message when the
-    // page does not load within the time-out or printing fails.
+    // Lays out the local page and prints it into PDF bytes; only files in the page's folder load. nullopt with a
+    // message when the page does not load within the time-out or printing fails.
     static std::optional<QByteArray> renderPdf(
         const QUrl &page, const QPageLayout &layout, QString *errorMessage, int timeoutSeconds = 300);
 

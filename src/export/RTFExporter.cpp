@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -39,6 +40,17 @@ private:
     QString m_folder;
 };
 
+// The rich-text importer ignores the sizes style sheets give pictures, so the program's own picture
+// tags get sizes here: the check mark as tall as a line, customer pictures as a small logo.
+QString withPictureSizes(QString html)
+{
+    html.replace(QStringLiteral("<img src=\"images/checked.png\"/>"),
+        QStringLiteral("<img src=\"images/checked.png\" width=\"12\" height=\"12\"/>"));
+    static const QRegularExpression customerPicture(QStringLiteral("<img src=\"(images/customer-?\\d+\\.jpg)\"/>"));
+    html.replace(customerPicture, QStringLiteral("<img src=\"\\1\" height=\"40\"/>"));
+    return html;
+}
+
 } // namespace
 
 RTFExporter::RTFExporter(const QString &stylePath)
@@ -52,7 +64,7 @@ QByteArray RTFExporter::rtfFromReport(const QByteArray &html, const QString &fol
     QFile sheet(folder + QStringLiteral("/screen.css"));
     if (sheet.open(QIODevice::ReadOnly))
         document.setDefaultStyleSheet(QString::fromUtf8(sheet.readAll()));
-    document.setHtml(QString::fromUtf8(html));
+    document.setHtml(withPictureSizes(QString::fromUtf8(html)));
     return RtfWriter::write(document);
 }
 

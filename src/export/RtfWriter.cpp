@@ -236,10 +236,17 @@ private:
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))
             return;
-        const qreal width = format.width() > 0 ? format.width() : image.width();
-        const qreal height = format.height() > 0 ? format.height()
-            : format.width() > 0                 ? image.height() * format.width() / image.width()
-                                                 : image.height();
+        // A picture with one given side keeps its proportions.
+        qreal width = format.width() > 0 ? format.width() : 0;
+        qreal height = format.height() > 0 ? format.height() : 0;
+        if (width <= 0 && height <= 0) {
+            width = image.width();
+            height = image.height();
+        } else if (height <= 0) {
+            height = image.height() * width / image.width();
+        } else if (width <= 0) {
+            width = image.width() * height / image.height();
+        }
         m_body += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich"
             + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(width * twipsPerPixel))
             + "\\pichgoal" + QByteArray::number(qRound(height * twipsPerPixel)) + "\n";

@@ -152,6 +152,10 @@ private slots:
     {
         fixture::Collection collection;
         collection.unpaid->setName(QStringLiteral("Caf\u00e9 Bar"));
+        QImage logo(80, 40, QImage::Format_RGB32);
+        logo.fill(Qt::darkCyan);
+        collection.customers.byID.insert(5, {QStringLiteral("Cyan"), logo});
+        collection.website->setCustomer(5);
         const QString scratch = ScratchFolder::path();
         touch(scratch + QStringLiteral("/left-over.txt"));
         RTFExporter rtf(tinyStyle());
@@ -168,8 +172,11 @@ private slots:
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("{\\rtf1\\ansi"));
         QVERIFY(bytes.contains("Caf\\u233\\'e9 Bar"));
-        // The checked entries' picture is embedded.
+        // The pictures are embedded at sizes fit for text: the check mark a line high, the
+        // customer's picture as a logo 40 pixels high.
         QVERIFY(bytes.contains("\\pngblip"));
+        QVERIFY(bytes.contains("\\picwgoal180\\pichgoal180"));
+        QVERIFY(bytes.contains("\\picwgoal1200\\pichgoal600"));
         const QString html = runTool(QStringLiteral("unrtf"), { QStringLiteral("--html"), path });
         QVERIFY2(html.contains(QLatin1String("name=Website")), qPrintable(html));
         QVERIFY(html.contains(QLatin1String("December 18, 2026")));
