@@ -54,11 +54,12 @@ QColor ProjectListDelegate::textColor(const QStyleOptionViewItem &option, const 
 
 void ProjectListDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
+    // The colours follow the rules here, from the view's palette, not from the model's foreground.
+    const QColor color = textColor(*option, index);
     QStyledItemDelegate::initStyleOption(option, index);
     // The view paints the row backgrounds and the selection itself.
     option->backgroundBrush = Qt::NoBrush;
     option->palette.setBrush(QPalette::Highlight, Qt::transparent);
-    const QColor color = textColor(*option, index);
     option->palette.setColor(QPalette::Text, color);
     option->palette.setColor(QPalette::HighlightedText, color);
     if (index.data(ProjectListModel::FlatFeeRole).toBool()) {

@@ -422,6 +422,8 @@ private slots:
         Project *alpha = app->collection()->projectWithName(QStringLiteral("Alpha"));
         app->collection()->startTimerInProject(alpha);
         app->addProject(QStringLiteral("Gamma"));
+        // The save runs from the event loop once the command is done.
+        QTRY_VERIFY(!app->collection()->dataChanged());
         app->controller->saver()->waitForIdle();
         const DataFileResult saved = DataFile::load(file(QStringLiteral("work.projects")));
         QCOMPARE(saved.projects.size(), std::size_t(3));
@@ -437,10 +439,11 @@ private slots:
         app->window()->actions().newDatabase->trigger();
         QVERIFY(!FileDialogPresenter::isOpen());
         app->addProject(QStringLiteral("Fresh"));
-        QVERIFY(FileDialogPresenter::isOpen());
+        QTRY_VERIFY(FileDialogPresenter::isOpen());
         // Further changes while the dialog is open do not open a second one.
         const int requests = FileDialogPresenter::requestCount();
         app->addProject(QStringLiteral("Fresher"));
+        QTest::qWait(20);
         QCOMPARE(FileDialogPresenter::requestCount(), requests);
         FileDialogPresenter::answerPending(file(QStringLiteral("fresh.projects")));
         app->controller->saver()->waitForIdle();
@@ -451,6 +454,7 @@ private slots:
     {
         AppHarness app;
         app.addProject(QStringLiteral("Draft"));
+        QTest::qWait(20);
         QVERIFY(!FileDialogPresenter::isOpen());
         QCOMPARE(FileDialogPresenter::requestCount(), 0);
     }
