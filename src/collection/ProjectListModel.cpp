@@ -310,7 +310,8 @@ void ProjectListModel::syncChildren(Node &node)
     if (m_resetting)
         return;
     const QList<EntryBase *> wanted = wantedChildren(*node.project);
-    if (wanted == node.children)
+    // Sizes first: Qt's list comparison hands a null pointer to memcmp for empty lists.
+    if (wanted.size() == node.children.size() && (wanted.isEmpty() || wanted == node.children))
         return;
     const QModelIndex parentIndex = createIndex(node.row, 0, nullptr);
 
