@@ -703,11 +703,13 @@ const QList<EntryBase *> *ProjectCollection::filteredEntriesForProject(const QSt
 
 int ProjectCollection::filteredTotalDurationOfProject(const Project *project) const
 {
-    if (!project)
+    // Every entry of a filtered-out project is filtered out; the project is asked once, not per entry.
+    if (!project || isProjectFiltered(project))
         return 0;
+    const bool filtering = isFiltering();
     int total = 0;
     for (const auto &entry : project->entries()) {
-        if (!entry->isFlatFee() && entry->isFinished() && !isEntryFiltered(entry.get()))
+        if (!entry->isFlatFee() && entry->isFinished() && (!filtering || m_shownEntries.contains(entry.get())))
             total += entry->effectiveDuration();
     }
     return total;
