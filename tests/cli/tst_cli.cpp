@@ -255,6 +255,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString missing = QStringLiteral("/nonexistent/projects.xml");
         QTest::newRow("no command") << QStringList { "--file", "x" } << 2 << "Usage:";
+        QTest::newRow("no data file known") << QStringList { "check" } << 2 << "--file PATH";
         QTest::newRow("unknown command") << QStringList { "frobnicate" } << 2 << "Unknown command";
         QTest::newRow("unknown option") << QStringList { "--verbose", "list" } << 2 << "Unknown option";
         QTest::newRow("list takes no argument") << QStringList { "--file", "@", "list", "extra" } << 2 << "Usage:";
@@ -319,6 +320,13 @@ private slots:
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QLatin1String("could not be")), qPrintable(run.err));
+    }
+
+    void generalHelp()
+    {
+        const Run run = cli({QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith(QLatin1String("Usage: quorvel-cli")));
     }
 
     void helpForEveryCommand_data()
