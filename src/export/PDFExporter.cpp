@@ -29,8 +29,9 @@ QString tr(const char *text)
 class ReportFolderOnly : public QWebEngineUrlRequestInterceptor
 {
 public:
-    explicit ReportFolderOnly(const QString &folder)
-        : m_folder(QFileInfo(folder).canonicalFilePath())
+    ReportFolderOnly(const QString &folder, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_folder(QFileInfo(folder).canonicalFilePath())
     {
     }
 
@@ -73,6 +74,20 @@ PDFExporter::PDFExporter(const QString &stylePath)
 {
 }
 
+QWebEngineProfile *PDFExporter::createReportProfile(const QString &folder, QObject *parent)
+{
+    // An unnamed profile keeps nothing on disk and caches nothing.
+    auto *profile = new QWebEngineProfile(parent);
+    profile->setUrlRequestInterceptor(new ReportFolderOnly(folder, profile));
+    return profile;
+}
+
+void PDFExporter::prepareReportPage(QWebEnginePage *page)
+{
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+}
+
 QMarginsF PDFExporter::reportMargins()
 {
     return QMarginsF(35, 45, 35, 35);
@@ -99,13 +114,11 @@ std::optional<QByteArray> PDFExporter::renderPdf(
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return fail(tr("PDF output needs the graphical application object."));
 
-    // The profile outlives its page; an unnamed profile keeps nothing on disk and caches nothing.
-    QWebEngineProfile profile;
-    ReportFolderOnly interceptor(QFileInfo(pageUrl.toLocalFile()).absolutePath());
-    profile.setUrlRequestInterceptor(&interceptor);
-    auto page = std::make_unique<QWebEnginePage>(&profile);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // The profile outlives its page.
+    const std::unique_ptr<QWebEngineProfile> profile(
+        createReportProfile(QFileInfo(pageUrl.toLocalFile()).absolutePath(), nullptr));
+    auto page = std::make_unique<QWebEnginePage>(profile.get());
+    prepareReportPage(page.get());
 
     QEventLoop loop;
     QTimer timeout;

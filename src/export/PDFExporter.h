@@ -7,6 +7,10 @@
 #include <QUrl>
 
 #include <functional>
+
+class QObject;
+class QWebEnginePage;
+class QWebEngineProfile;
 #include <optional>
 
 // The PDF format: the HTML report of the style is written into the scratch folder (emptied first),
@@ -22,14 +26,20 @@ public:
     bool showPrintPanels() const { return m_showPrintPanels; }
     void setShowPrintPanels(bool show) { m_showPrintPanels = show; }
 
-    // The print command's hook: with print panels on, the loaded report is handed to this function,
-    // which shows the print dialogs and prints (the window program owns both). Without a handler,
-    // printing with panels fails.
+    // The print command's hook: with print panels on, the report's address is handed to this
+    // function, which loads it, shows the print dialogs and prints (the window program owns both;
+    // it should load the report into a page made with createReportProfile() and prepareReportPage(),
+    // so printing reads no more than the export does). Without a handler, printing with panels fails.
     using PrintHandler = std::function<bool(const QUrl &report, const QPageLayout &layout)>;
     void setPrintHandler(PrintHandler handler) { m_printHandler = std::move(handler); }
 
     bool exportProjects(const QStringList &projectNames, const FieldFlags &projectFields, const FieldFlags &entryFields,
         const QString &path, bool applyFilter, int contextInfo) override;
+
+    // A profile whose pages load only the files in the folder (and below); owned by parent.
+    static QWebEngineProfile *createReportProfile(const QString &folder, QObject *parent);
+    // Lets a page of such a profile read its style sheets and pictures from the disk.
+    static void prepareReportPage(QWebEnginePage *page);
 
     // Left, top, right, bottom in points: 35, 45, 35, 35.
     static QMarginsF reportMargins();
