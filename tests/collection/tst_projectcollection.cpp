@@ -19,10 +19,10 @@ namespace {
 
 // "F dd.MM.yyyy HH:mm-HH:mm" finished, "R dd.MM.yyyy HH:mm" running, "P dd.MM.yyyy minutes" plain,
 // "$ dd.MM.yyyy amount" flat fee; an optional "|comment" follows.
-std::unique_ptr<EntryBase> entryFrom(const QString &spec)
+std::unique_ptr<EntryBase> entryFrom(const QString &shape)
 {
-    const QString comment = spec.section(u'|', 1);
-    const QStringList parts = spec.section(u'|', 0, 0).split(u' ', Qt::SkipEmptyParts);
+    const QString comment = shape.section(u'|', 1);
+    const QStringList parts = shape.section(u'|', 0, 0).split(u' ', Qt::SkipEmptyParts);
     const QString kind = parts.at(0);
     const QString day = parts.at(1);
     if (kind == u"F")
@@ -373,23 +373,23 @@ private slots:
             const QString day = days.at(int(random() % 3));
             const QString from = times.at(int(random() % 3));
             const QString to = QString(times.at(int(random() % 3))).replace(u'0', u'5');
-            QString spec;
+            QString shape;
             switch (random() % 4) {
             case 0:
-                spec = QStringLiteral("F %1 %2-%3").arg(day, from, to);
+                shape = QStringLiteral("F %1 %2-%3").arg(day, from, to);
                 break;
             case 1:
-                spec = QStringLiteral("R %1 %2").arg(day, from);
+                shape = QStringLiteral("R %1 %2").arg(day, from);
                 break;
             case 2:
-                spec = QStringLiteral("P %1 %2").arg(day).arg(random() % 5);
+                shape = QStringLiteral("P %1 %2").arg(day).arg(random() % 5);
                 break;
             default:
-                spec = QStringLiteral("$ %1 1").arg(day);
+                shape = QStringLiteral("$ %1 1").arg(day);
             }
-            spec += QStringLiteral("|%1").arg(i);
-            byKeys.appendEntry(entryFrom(spec));
-            byComparison.appendEntry(entryFrom(spec));
+            shape += QStringLiteral("|%1").arg(i);
+            byKeys.appendEntry(entryFrom(shape));
+            byComparison.appendEntry(entryFrom(shape));
         }
         EntryOrdering::sortProject(byKeys, QStringLiteral("Day_Col"), ascending);
         byComparison.sortEntries(EntryOrdering::orderFor(QStringLiteral("Day_Col"), ascending));
