@@ -29,6 +29,11 @@ namespace {
 // The step a rounding rule starts with when the user switches rounding on.
 constexpr int proposedStep = 5;
 
+QString stepLabel(int minutes)
+{
+    return minutes == 1 ? ProjectSheet::tr("1 minute") : ProjectSheet::tr("%1 minutes").arg(minutes);
+}
+
 } // namespace
 
 ProjectSheet::ProjectSheet(ProjectCollection *collection, CustomerStorage *customers, QWidget *parent)
@@ -45,6 +50,7 @@ ProjectSheet::ProjectSheet(ProjectCollection *collection, CustomerStorage *custo
     m_nameExistsTextBox->hide();
     m_descriptionTextBox = new SheetTextEdit(this);
     m_wageTextBox = SheetSupport::makeAmountField(this);
+    m_wageTextBox->setMaximumWidth(m_wageTextBox->fontMetrics().horizontalAdvance(QStringLiteral("000,000.00")) + 24);
     m_currencyLabel = new QLabel(Locale::currencySymbol(), this);
 
     m_roundWhatPopUp = new QComboBox(this);
@@ -53,7 +59,7 @@ ProjectSheet::ProjectSheet(ProjectCollection *collection, CustomerStorage *custo
     m_roundWhatPopUp->addItem(tr("Round each entry's duration"), HelpFunctions::RoundDuration);
     m_roundingPopUp = new QComboBox(this);
     for (const int step : roundingSteps())
-        m_roundingPopUp->addItem(tr("%n minute(s)", nullptr, step), step);
+        m_roundingPopUp->addItem(stepLabel(step), step);
     m_roundingMatrix = new QButtonGroup(this);
     m_roundingMatrix->setExclusive(true);
     const QStringList typeLabels = { tr("to the nearest"), tr("up"), tr("down") };
@@ -189,7 +195,7 @@ void ProjectSheet::selectRoundingStep(int minutes)
         int position = 0;
         while (position < m_roundingPopUp->count() && m_roundingPopUp->itemData(position).toInt() < minutes)
             ++position;
-        m_roundingPopUp->insertItem(position, tr("%n minute(s)", nullptr, minutes), minutes);
+        m_roundingPopUp->insertItem(position, stepLabel(minutes), minutes);
         index = position;
     }
     m_roundingPopUp->setCurrentIndex(index);
