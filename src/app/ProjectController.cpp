@@ -65,6 +65,9 @@ ProjectController::ProjectController(QObject *parent)
     Q_ASSERT(!sharedInstance);
     sharedInstance = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    // Outside a desktop that names its icon theme, the standard commands still get their icons.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     collection_ = new ProjectCollection(this);
     collection_->setCurrencyFormatter(&currencyFormatter_);

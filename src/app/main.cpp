@@ -1,3 +1,4 @@
+#include "ProjectController.h"
 #include "platform/Launch.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -6,8 +7,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
-#include <QLabel>
-#include <QMainWindow>
 
 #include <unistd.h>
 
@@ -31,13 +30,6 @@ QStringList filesToOpen(const QApplication &app)
         QStringLiteral("[files...]"));
     parser.process(app);
     return parser.positionalArguments();
-}
-
-void bringForward(QMainWindow &window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
 }
 
 } // namespace
@@ -66,13 +58,10 @@ int main(int argc, char *argv[])
 
     QApplication::setWindowIcon(applicationIcon());
 
-    QMainWindow window;
-    window.setWindowTitle(QObject::tr("untitled"));
-    window.setCentralWidget(new QLabel(QObject::tr("Quorvel")));
-    window.resize(900, 600);
-    QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] { bringForward(window); });
-    QObject::connect(&instance, &SingleInstance::openFileRequested, &window, [&window] { bringForward(window); });
-    window.show();
+    // A later start hands its request to this process: show the window, or open the named files.
+    ProjectController controller;
+    controller.listenTo(&instance);
+    controller.awakeFromNib();
     instance.openWhenRunning(files);
     return app.exec();
 }
