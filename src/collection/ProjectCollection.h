@@ -32,7 +32,8 @@ class Project;
 //
 // Visibility: a project is hidden while its customer exists and is unchecked in the customer list;
 // the current filter (a saved or a quick filter) then narrows the projects and the entries, and the
-// search text narrows the entries further (comment or tags contain it, ignoring case).
+// search text narrows the entries further: the comment contains it, ignoring case, or one of the
+// entry's tags is exactly one of the tags it names (tags compare case-sensitively in every query).
 class ProjectCollection : public QObject, public EntryFilterQuestion, public CustomerProjectsCollaborator
 {
     Q_OBJECT
