@@ -335,6 +335,19 @@ void TestCustomerList::dragRowOntoProject()
     QCOMPARE(f.collection.undoManager()->undoText(), QStringLiteral("Assign customer"));
     f.collection.undoManager()->undo();
     QCOMPARE(project->customer(), -1);
+
+    // A card dropped on the project becomes a customer of it, with the id the drag named.
+    projects.setCardImporter([&f](const QByteArray &card, const QString &personId) {
+        return f.list.addCustomerFromCard(card, personId);
+    });
+    QMimeData card;
+    card.setData(QStringLiteral("text/vcard"), annLee);
+    card.setData(QStringLiteral("application/x-quorvel-person-ids"), "person-7\n");
+    QVERIFY(projects.dropMimeData(&card, Qt::CopyAction, -1, -1, target));
+    const Customer *ann = f.customer(QStringLiteral("Ann Lee"));
+    QVERIFY(ann);
+    QCOMPARE(ann->ABid(), QStringLiteral("person-7"));
+    QCOMPARE(project->customer(), ann->customerID());
 }
 
 void TestCustomerList::openInAddressBook()

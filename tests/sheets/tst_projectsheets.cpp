@@ -20,6 +20,7 @@ private slots:
     void flatFeeAmounts_data();
     void flatFeeAmounts();
     void editFlatFee();
+    void descriptionKeys();
     void newProjectDefaults();
     void emptyNameForNewProject();
     void takenNames_data();
@@ -95,6 +96,29 @@ void TestProjectSheets::editFlatFee()
     f.controller->flatFeeSheet()->flatFeeAmountTextField()->setText(QStringLiteral("99"));
     f.controller->openSheet()->reject();
     QCOMPARE(entry->amount(), 0.1f);
+}
+
+void TestProjectSheets::descriptionKeys()
+{
+    SheetFixture f;
+    Project *project = f.addProject(QStringLiteral("P"));
+    f.select(project);
+    f.controller->newFlatFeeEntry();
+    SheetTextEdit *description = f.controller->flatFeeSheet()->flatFeeDescriptionTextBox();
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("one"));
+    QTest::keyClick(description, Qt::Key_Return);
+    QTest::keyClicks(description, QStringLiteral("two"));
+    QVERIFY(f.controller->openSheet());
+    QTest::keyClick(description, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!f.controller->openSheet());
+    QCOMPARE(project->entries().at(0)->comment(), QStringLiteral("one\ntwo"));
+
+    // Escape is cancel.
+    f.controller->newFlatFeeEntry();
+    QTest::keyClick(f.controller->openSheet(), Qt::Key_Escape);
+    QVERIFY(!f.controller->openSheet());
+    QCOMPARE(project->entries().size(), std::size_t(1));
 }
 
 void TestProjectSheets::newProjectDefaults()

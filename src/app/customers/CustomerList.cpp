@@ -284,6 +284,15 @@ void CustomerList::uncheckOthers()
         m_storage->uncheckOthers(customer);
 }
 
+int CustomerList::addCustomerFromCard(const QByteArray &vcard, const QString &personId)
+{
+    CustomerTableModel::Card card{ vcard, {} };
+    if (!personId.isEmpty())
+        card.personIds.append(personId);
+    const QList<int> added = m_model->importCards({ card });
+    return added.isEmpty() ? -1 : added.first();
+}
+
 void CustomerList::openCustomerInAddressBook()
 {
     openCardOf(selectedCustomer());

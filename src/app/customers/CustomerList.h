@@ -74,6 +74,9 @@ public:
     void checkNone();
     void checkOthers();
     void uncheckOthers();
+    // A card dropped elsewhere (the project list): one customer per person of the card, the
+    // first taking the given address-book id. The first new customer's id, or -1.
+    int addCustomerFromCard(const QByteArray &vcard, const QString &personId);
     // Hands the selected customer's card to the desktop's contacts program. Nothing for a
     // customer that did not come from an address book.
     void openCustomerInAddressBook();

@@ -242,7 +242,7 @@ void EntrySheet::openForNew(Project *project)
     setPauseButton(period);
 
     applyRounding();
-    m_timeTimeCtrl->setFocus();
+    (period ? m_fromTimeCtrl : m_timeTimeCtrl)->setFocus();
     open();
 }
 
