@@ -48,7 +48,7 @@ DataFileResult failure(const QString &message)
     return result;
 }
 
-DataFileResult readDocument(pugi::xml_document &document)
+DataFileResult readDocument(pugi::xml_document &document, std::size_t documentBytes)
 {
     DataFileResult result;
     const pugi::xml_node root = document.document_element();
@@ -60,7 +60,7 @@ DataFileResult readDocument(pugi::xml_document &document)
         DataFileXml::convertXMLDocToCurrentFormat(document);
         result.convertedFromEarlierFormat = true;
     }
-    DataFileXml::RecordReader reader;
+    DataFileXml::RecordReader reader(documentBytes);
     int number = 0;
     for (const pugi::xml_node &element : root.children("project")) {
         std::unique_ptr<Project> project = reader.initWithNSXMLElement(element, ++number);
@@ -80,7 +80,7 @@ template<typename Original> DataFileResult parseBuffer(QByteArray &buffer, Origi
     const pugi::xml_parse_result strict
         = document.load_buffer_inplace(buffer.data(), std::size_t(buffer.size()), StrictOptions);
     if (strict)
-        return readDocument(document);
+        return readDocument(document, std::size_t(buffer.size()));
 
     const QString strictError = tr("%1 at byte %2").arg(QString::fromUtf8(strict.description())).arg(strict.offset);
     document.reset();
@@ -88,7 +88,7 @@ template<typename Original> DataFileResult parseBuffer(QByteArray &buffer, Origi
     const QByteArray bytes = original();
     if (!recoverXmlDocument(bytes.constData(), std::size_t(bytes.size()), document))
         return failure(tr("The file is not readable XML (%1).").arg(strictError));
-    DataFileResult result = readDocument(document);
+    DataFileResult result = readDocument(document, std::size_t(bytes.size()));
     result.recovered = true;
     return result;
 }

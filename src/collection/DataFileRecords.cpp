@@ -304,6 +304,16 @@ bool boolValue(std::string_view text)
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
+RecordReader::RecordReader(std::size_t documentBytes)
+{
+    // About one slot per 256 bytes of document (an entry is twice that), between 64 and 16384, a
+    // power of two.
+    std::size_t slotCount = 64;
+    while (slotCount < 16384 && slotCount * 256 < documentBytes)
+        slotCount *= 2;
+    sharedSlots_.resize(slotCount);
+}
+
 pugi::xml_node RecordReader::require(const pugi::xml_node &parent, const char *path)
 {
     const pugi::xml_node node = parent.first_element_by_path(path);
@@ -349,7 +359,7 @@ QString RecordReader::shared(std::string_view text)
     quint32 hash = 2166136261u;
     for (const char c : text)
         hash = (hash ^ quint8(c)) * 16777619u;
-    SharedSlot &slot = sharedSlots_[hash % SharedSlotCount];
+    SharedSlot &slot = sharedSlots_[hash & (sharedSlots_.size() - 1)];
     if (slot.size != text.size() || std::memcmp(slot.key, text.data(), text.size()) != 0) {
         std::memcpy(slot.key, text.data(), text.size());
         slot.size = quint8(text.size());

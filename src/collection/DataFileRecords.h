@@ -34,6 +34,9 @@ void makeXML(XmlWriter &out, const PauseEntry &pause);
 class RecordReader
 {
 public:
+    // The size of the document read, to size the shared texts' cache to it.
+    explicit RecordReader(std::size_t documentBytes);
+
     std::unique_ptr<Project> initWithNSXMLElement(const pugi::xml_node &projectElement, int projectNumber);
 
     const QString &error() const { return error_; }
@@ -73,8 +76,7 @@ private:
         QString text;
     };
     static constexpr std::size_t SharedTextLimit = sizeof(SharedSlot::key);
-    static constexpr std::size_t SharedSlotCount = 16384;
-    std::vector<SharedSlot> sharedSlots_ = std::vector<SharedSlot>(SharedSlotCount);
+    std::vector<SharedSlot> sharedSlots_;
     std::string scratch_;
     QString error_;
 };
