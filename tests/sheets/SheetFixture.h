@@ -55,8 +55,8 @@ struct SheetFixture
 
     Project *addProject(const QString &name, int roundWhat = 0, int roundTo = 0, int roundType = 0)
     {
-        return collection.addProject(std::make_unique<Project>(name, QString(), 60.0f, roundWhat, roundTo, roundType,
-                                                               -1, QString()));
+        return collection.addProject(
+            std::make_unique<Project>(name, QString(), 60.0f, roundWhat, roundTo, roundType, -1, QString()));
     }
 
     void select(Project *project) { selected = { project, nullptr }; }

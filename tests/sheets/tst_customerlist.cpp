@@ -119,7 +119,8 @@ void TestCustomerList::createThroughSheet()
     QCOMPARE(AlertPresenter::shownAlerts().size(), alert ? 1 : 0);
     if (alert) {
         QCOMPARE(AlertPresenter::shownAlerts().first().message, QStringLiteral("No customer name entered."));
-        QCOMPARE(AlertPresenter::shownAlerts().first().informativeText, QStringLiteral("A customer must have a unique name."));
+        QCOMPARE(AlertPresenter::shownAlerts().first().informativeText,
+            QStringLiteral("A customer must have a unique name."));
     }
     QCOMPARE(f.customers->count(), accepted ? 3 : 2);
     if (accepted) {
@@ -130,7 +131,8 @@ void TestCustomerList::createThroughSheet()
         QCOMPARE(f.list.selectedCustomerID(), 3);
         QCOMPARE(f.collection.undoManager()->undoText(), QStringLiteral("Create customer"));
         // Sorted ignoring case, numbers by value.
-        QVERIFY2(f.names().indexOf(name) < f.names().indexOf(QStringLiteral("Customer 10")), qPrintable(f.names().join(u'|')));
+        QVERIFY2(f.names().indexOf(name) < f.names().indexOf(QStringLiteral("Customer 10")),
+            qPrintable(f.names().join(u'|')));
     }
 }
 
@@ -337,9 +339,8 @@ void TestCustomerList::dragRowOntoProject()
     QCOMPARE(project->customer(), -1);
 
     // A card dropped on the project becomes a customer of it, with the id the drag named.
-    projects.setCardImporter([&f](const QByteArray &card, const QString &personId) {
-        return f.list.addCustomerFromCard(card, personId);
-    });
+    projects.setCardImporter(
+        [&f](const QByteArray &card, const QString &personId) { return f.list.addCustomerFromCard(card, personId); });
     QMimeData card;
     card.setData(QStringLiteral("text/vcard"), annLee);
     card.setData(QStringLiteral("application/x-quorvel-person-ids"), "person-7\n");

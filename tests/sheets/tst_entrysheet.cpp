@@ -94,7 +94,7 @@ void TestEntrySheet::untouchedPeriodEntry()
     QCOMPARE(entry->toDate(), QStringLiteral("10.03.2026"));
     QCOMPARE(entry->minutes(), 480);
     QCOMPARE(f.collection.undoManager()->undoText(), QStringLiteral("Add Entry"));
-    QCOMPARE(f.expanded, QList<Project *>{ project });
+    QCOMPARE(f.expanded, QList<Project *> { project });
 }
 
 void TestEntrySheet::startInNewSheet_data()
@@ -105,11 +105,16 @@ void TestEntrySheet::startInNewSheet_data()
     QTest::addColumn<QString>("fromTime");
     QTest::addColumn<QString>("fromDate");
 
-    QTest::newRow("10:07 to the nearest 15") << 1 << 15 << QTime(10, 7) << "10:00" << "10.03.2026";
-    QTest::newRow("10:08 to the nearest 15") << 1 << 15 << QTime(10, 8) << "10:15" << "10.03.2026";
-    QTest::newRow("rule 0 with a stored step 5") << 0 << 5 << QTime(10, 7) << "10:07" << "10.03.2026";
-    QTest::newRow("duration rule leaves the start") << 2 << 15 << QTime(10, 7) << "10:07" << "10.03.2026";
-    QTest::newRow("rounded past midnight") << 1 << 15 << QTime(23, 53) << "00:00" << "11.03.2026";
+    QTest::newRow("10:07 to the nearest 15") << 1 << 15 << QTime(10, 7) << "10:00"
+                                             << "10.03.2026";
+    QTest::newRow("10:08 to the nearest 15") << 1 << 15 << QTime(10, 8) << "10:15"
+                                             << "10.03.2026";
+    QTest::newRow("rule 0 with a stored step 5") << 0 << 5 << QTime(10, 7) << "10:07"
+                                                 << "10.03.2026";
+    QTest::newRow("duration rule leaves the start") << 2 << 15 << QTime(10, 7) << "10:07"
+                                                    << "10.03.2026";
+    QTest::newRow("rounded past midnight") << 1 << 15 << QTime(23, 53) << "00:00"
+                                           << "11.03.2026";
 }
 
 void TestEntrySheet::startInNewSheet()
@@ -506,7 +511,8 @@ void TestEntrySheet::pauseTableChecksOnAccept()
     QCOMPARE(controller.openSheet(), sheet);
     QCOMPARE(AlertPresenter::shownAlerts().size(), 1);
     QCOMPARE(AlertPresenter::shownAlerts().first().message, QStringLiteral("Conflicts in pause entries."));
-    QCOMPARE(AlertPresenter::shownAlerts().first().informativeText, QStringLiteral("There are overlapping pause entries."));
+    QCOMPARE(
+        AlertPresenter::shownAlerts().first().informativeText, QStringLiteral("There are overlapping pause entries."));
 
     // Duration mode closes the panel and remembers that it is closed.
     sheet->durationRadio()->click();

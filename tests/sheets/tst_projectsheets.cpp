@@ -299,10 +299,10 @@ void TestProjectSheets::tagCompletion_data()
 {
     QTest::addColumn<QString>("piece");
     QTest::addColumn<QStringList>("completions");
-    QTest::newRow("wo") << "wo" << QStringList{ "work", "workout" };
-    QTest::newRow("W") << "W" << QStringList{ "Workshop" };
-    QTest::newRow("x") << "x" << QStringList{};
-    QTest::newRow("empty piece offers nothing") << "" << QStringList{};
+    QTest::newRow("wo") << "wo" << QStringList { "work", "workout" };
+    QTest::newRow("W") << "W" << QStringList { "Workshop" };
+    QTest::newRow("x") << "x" << QStringList {};
+    QTest::newRow("empty piece offers nothing") << "" << QStringList {};
 }
 
 void TestProjectSheets::tagCompletion()

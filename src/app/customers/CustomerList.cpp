@@ -94,7 +94,7 @@ CustomerList::CustomerList(CustomerStorage *storage, ProjectCollection *collecti
             m_storage->toggleVisible(customer);
     });
     connect(m_table, &CustomerTableView::rowClicked, this,
-            [this](const QModelIndex &index) { emit customerDetailsRequested(m_model->customerAt(index)); });
+        [this](const QModelIndex &index) { emit customerDetailsRequested(m_model->customerAt(index)); });
     connect(m_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (Customer *customer = m_model->customerAt(index))
             openSheet(customer);
@@ -286,7 +286,7 @@ void CustomerList::uncheckOthers()
 
 int CustomerList::addCustomerFromCard(const QByteArray &vcard, const QString &personId)
 {
-    CustomerTableModel::Card card{ vcard, {} };
+    CustomerTableModel::Card card { vcard, {} };
     if (!personId.isEmpty())
         card.personIds.append(personId);
     const QList<int> added = m_model->importCards({ card });

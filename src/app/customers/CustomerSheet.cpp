@@ -59,8 +59,8 @@ CustomerSheet::CustomerSheet(CustomerStorage *storage, QWidget *parent)
     m_chooseImageButton->setAutoDefault(false);
     m_removeImageButton = new QPushButton(tr("Remove"), this);
     m_removeImageButton->setAutoDefault(false);
-    m_openInAddressBookButton = new QPushButton(QIcon::fromTheme(QStringLiteral("x-office-address-book")),
-                                                tr("Open in Address Book"), this);
+    m_openInAddressBookButton
+        = new QPushButton(QIcon::fromTheme(QStringLiteral("x-office-address-book")), tr("Open in Address Book"), this);
     m_openInAddressBookButton->setAutoDefault(false);
     m_openInAddressBookButton->setIconSize(QSize(32, 32));
     m_acceptButton = new QPushButton(tr("Create"), this);
@@ -204,10 +204,9 @@ void CustomerSheet::chooseImage()
         // The picture is kept in the customers file; a photo straight from a camera would make
         // that file many megabytes for a thumbnail's worth of use.
         if (!image.isNull())
-            setImage(image.width() > maximumPictureSide || image.height() > maximumPictureSide
-                         ? image.scaled(maximumPictureSide, maximumPictureSide, Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation)
-                         : image);
+            setImage(image.width() > maximumPictureSide || image.height() > maximumPictureSide ? image.scaled(
+                         maximumPictureSide, maximumPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                                                                               : image);
         else
             SheetSupport::beep();
     });

@@ -103,7 +103,7 @@ Qt::ItemFlags CustomerTableModel::flags(const QModelIndex &index) const
 QStringList CustomerTableModel::mimeTypes() const
 {
     return { type(CustomerStorage::dragMimeType), type(EntryClipboard::vcardMimeType),
-             type(EntryClipboard::legacyVcardMimeType), QStringLiteral("text/uri-list") };
+        type(EntryClipboard::legacyVcardMimeType), QStringLiteral("text/uri-list") };
 }
 
 QMimeData *CustomerTableModel::mimeData(const QModelIndexList &indexes) const
@@ -134,14 +134,15 @@ bool CustomerTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, 
 {
     if (!data || data->hasFormat(type(CustomerStorage::dragMimeType)))
         return false;
-    if (data->hasFormat(type(EntryClipboard::vcardMimeType)) || data->hasFormat(type(EntryClipboard::legacyVcardMimeType)))
+    if (data->hasFormat(type(EntryClipboard::vcardMimeType))
+        || data->hasFormat(type(EntryClipboard::legacyVcardMimeType)))
         return true;
     const QList<QUrl> urls = data->urls();
     return std::any_of(urls.begin(), urls.end(), isCardFile);
 }
 
-bool CustomerTableModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                                      const QModelIndex &parent)
+bool CustomerTableModel::dropMimeData(
+    const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;

@@ -190,9 +190,7 @@ void EntrySheet::connectControls()
     });
     connect(m_startButton, &QPushButton::clicked, this, &EntrySheet::pressedStart);
     connect(m_stopButton, &QPushButton::clicked, this, &EntrySheet::pressedStop);
-    connect(m_timerPauseEditorButton, &QPushButton::clicked, this, [this](bool on) {
-        toggleTimerPauseEditor(on);
-    });
+    connect(m_timerPauseEditorButton, &QPushButton::clicked, this, [this](bool on) { toggleTimerPauseEditor(on); });
 
     connect(m_fromTimeCtrl, &TimeControl::stepperClicked, this, &EntrySheet::changedFrom);
     connect(m_toTimeCtrl, &TimeControl::stepperClicked, this, &EntrySheet::changedTo);
@@ -592,8 +590,8 @@ std::unique_ptr<Entry> EntrySheet::values() const
     auto values = std::make_unique<Entry>();
     if (!isPeriodMode()) {
         values->setHasPeriod(false);
-        values->setTime(m_unshownDuration.value_or(
-            HelpFunctions::calculateDurationFromTime(m_timeTimeCtrl->hourAndMinute())));
+        values->setTime(
+            m_unshownDuration.value_or(HelpFunctions::calculateDurationFromTime(m_timeTimeCtrl->hourAndMinute())));
         values->setDate(HelpFunctions::makeDayString(m_dayDatePicker->date()));
     } else {
         values->setHasPeriod(true);

@@ -27,7 +27,8 @@ FlatFeeSheet::FlatFeeSheet(QWidget *parent)
 
     m_dayDatePicker = SheetSupport::makeDateField(this);
     m_amountTextField = SheetSupport::makeAmountField(this);
-    m_amountTextField->setMaximumWidth(m_amountTextField->fontMetrics().horizontalAdvance(QStringLiteral("000,000.00")) + 24);
+    m_amountTextField->setMaximumWidth(
+        m_amountTextField->fontMetrics().horizontalAdvance(QStringLiteral("000,000.00")) + 24);
     m_amountCurrency = new QLabel(Locale::currencySymbol(), this);
     m_descriptionTextBox = new SheetTextEdit(this);
     m_tokenField = new TagField(this);

@@ -31,7 +31,7 @@ FlatFeeEntry *asFlatFee(EntryBase *entry)
 } // namespace
 
 SheetController::SheetController(ProjectCollection *collection, CustomerStorage *customers, TagStorage *tags,
-                                 QWidget *window, Hooks hooks, QObject *parent)
+    QWidget *window, Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_collection(collection)
     , m_customers(customers)
@@ -100,9 +100,8 @@ void SheetController::connectTagField(TagField *field)
     if (!m_tags)
         return;
     field->setTagSource([tags = m_tags] { return tags->tags(); });
-    connect(field, &TagField::tagsEntered, m_tags, [tags = m_tags](const QString &text) {
-        tags->addTagsFromString(text);
-    });
+    connect(
+        field, &TagField::tagsEntered, m_tags, [tags = m_tags](const QString &text) { tags->addTagsFromString(text); });
 }
 
 // ---- Opening ----
@@ -184,7 +183,8 @@ void SheetController::edit()
 void SheetController::doubleClick(const QModelIndex &index)
 {
     if (index.isValid()
-        && ProjectListModel::columnIdentifier(index.column()) == ProjectListModel::columnIdentifier(ProjectListModel::ActionColumn))
+        && ProjectListModel::columnIdentifier(index.column())
+            == ProjectListModel::columnIdentifier(ProjectListModel::ActionColumn))
         return;
     edit();
 }
@@ -230,9 +230,10 @@ void SheetController::entrySheetDidEnd(EntrySheet *sheet, int result)
         Project *project = sheet->project();
         std::unique_ptr<Entry> values = sheet->values();
         const bool known = sheet->mode() == EntrySheet::Mode::New ? holdsProject(m_collection, project)
-                                                                    : holdsEntry(m_collection, sheet->editedEntry());
+                                                                  : holdsEntry(m_collection, sheet->editedEntry());
         if (!values) {
-            AlertPresenter::critical(m_window, tr("Date range error."), tr("The 'to' time must be after the 'from' time."));
+            AlertPresenter::critical(
+                m_window, tr("Date range error."), tr("The 'to' time must be after the 'from' time."));
         } else if (known) {
             const SelectedItem selected = selectedItem();
             const bool wasExpanded = m_hooks.isProjectExpanded && m_hooks.isProjectExpanded(project);

@@ -45,7 +45,7 @@ public:
 
     // The customer and tag lists may be null. window: the sheets' parent.
     SheetController(ProjectCollection *collection, CustomerStorage *customers, TagStorage *tags, QWidget *window,
-                    Hooks hooks, QObject *parent = nullptr);
+        Hooks hooks, QObject *parent = nullptr);
     ~SheetController() override;
 
     // New Entry / New Timer Entry, New Flat Fee, New Project.
