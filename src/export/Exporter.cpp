@@ -6,6 +6,7 @@
 #include "model/Project.h"
 #include "platform/Clock.h"
 #include "platform/Encodings.h"
+#include "platform/Locale.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -181,7 +182,7 @@ QString Exporter::plainTextOfFlatFee(const FlatFeeEntry &entry, const FieldFlags
     if (entryFields[EntryField::Day])
         text += dayText(entry) + QLatin1Char('\n');
     const Project *project = entry.parent();
-    const QString amount = project ? project->formattedMoney(entry.amount()) : Project().formattedMoney(entry.amount());
+    const QString amount = project ? project->formattedMoney(entry.amount()) : Locale::formatCurrency(entry.amount());
     text += tr("Amount") + QStringLiteral(": ") + amount + QLatin1Char('\n');
     if (entryFields[EntryField::Description] && !entry.comment().isEmpty())
         text += entry.comment();
