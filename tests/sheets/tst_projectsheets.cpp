@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ private slots:
     void customerKeptByIdNotByName();
     void tagCompletion_data();
     void tagCompletion();
+    void tagFieldCompletesThePieceUnderTheCursor();
     void tagsLearnedAcrossSheets();
 };
 
@@ -311,6 +313,32 @@ void TestProjectSheets::tagCompletion()
     QFETCH(QStringList, completions);
     const QStringList known = { "home", "work", "travel", "Workshop", "workout" };
     QCOMPARE(TagField::completionsForPiece(known, piece), completions);
+}
+
+void TestProjectSheets::tagFieldCompletesThePieceUnderTheCursor()
+{
+    TagField field;
+    field.setTagSource([] { return QStringList { "home", "work", "Workshop", "workout" }; });
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, QStringLiteral("home, wo"));
+    auto *completer = field.findChild<QCompleter *>();
+    QVERIFY(completer);
+    QStringList offered;
+    for (int row = 0; row < completer->model()->rowCount(); ++row)
+        offered.append(completer->model()->index(row, 0).data().toString());
+    QCOMPARE(offered, QStringList({ "work", "workout" }));
+
+    emit completer->activated(QStringLiteral("workout"));
+    QCOMPARE(field.text(), QStringLiteral("home, workout"));
+    QCOMPARE(field.tags(), QStringLiteral("home,workout"));
+
+    // Completing a piece in the middle keeps the pieces after it.
+    field.setText(QStringLiteral("ho,travel"));
+    field.setCursorPosition(2);
+    emit completer->activated(QStringLiteral("home"));
+    QCOMPARE(field.text(), QStringLiteral("home,travel"));
+    QCOMPARE(field.cursorPosition(), 4);
 }
 
 void TestProjectSheets::tagsLearnedAcrossSheets()
