@@ -4,6 +4,10 @@
 #include "customers/CustomerList.h"
 #include "customers/CustomerSheet.h"
 
+#include "MainWindow.h"
+
+#include <QLayout>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +75,18 @@ void TestSheetLook::grabAll()
     list.openSheet()->accept();
     save(list.openSheet(), QStringLiteral("customer-sheet"));
     list.openSheet()->reject();
+
+    // The sidebar where the window puts it.
+    MainWindow window;
+    auto *placed = new CustomerList(f.customers.get(), &f.collection, window.customerSidebar());
+    window.customerSidebar()->layout()->addWidget(placed);
+    window.resize(900, 420);
+    window.show();
+    QApplication::processEvents();
+    const QPixmap shot = window.grab();
+    QVERIFY(!shot.isNull());
+    if (!m_folder.isEmpty())
+        QVERIFY(shot.save(m_folder + QStringLiteral("/window.png")));
 }
 
 QV_TEST_MAIN_GUI(TestSheetLook)
