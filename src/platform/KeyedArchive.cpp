@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -236,10 +237,12 @@ std::optional<QImage> imageFrom(const QVariant &value, int depth, ImageSearchBud
     return std::nullopt;
 }
 
-// libplist 2.2 aborts on an assertion when it reads a dictionary key that holds a NUL character,
-// and such keys come only from damaged or hostile files. This walks the binary property list's
-// object table (bounds-checked throughout) and refuses files with such a key, or with a key that is
-// not a string at all, before libplist sees them.
+// libplist 2.2 has two ways to take the process down on hostile input: an assertion on a
+// dictionary key that holds a NUL character, and unbounded recursion on deeply nested containers.
+// This walks the binary property list's object table (bounds-checked throughout) before libplist
+// sees it and refuses such files, files with a key that is not a string, containers nested deeper
+// than any keyed archive needs (archives nest through references, not containers), and files with
+// more objects than a support file ever holds.
 class BinaryPlistPrecheck
 {
 public:
@@ -249,7 +252,7 @@ public:
     {
     }
 
-    bool dictionaryKeysAreSafe()
+    bool isSafe()
     {
         if (m_size < 8 + 32)
             return false;
@@ -263,6 +266,9 @@ public:
             return false;
         m_table = tableStart;
         m_objectsEnd = tableStart;
+        quint64 top = 0;
+        if (m_count > maximumObjects || !readBigEndian(trailer + 16, 8, top) || top >= m_count)
+            return false;
         for (quint64 i = 0; i < m_count; ++i) {
             quint64 offset = 0;
             if (!objectOffset(i, offset))
@@ -270,8 +276,12 @@ public:
             if ((m_bytes[offset] >> 4) == 0xD && !dictionaryIsSafe(offset))
                 return false;
         }
-        return true;
+        return nestingIsShallow(top);
     }
+
+    static constexpr quint64 maximumObjects = 1000000;
+    static constexpr quint64 maximumUnfoldedObjects = 4 * maximumObjects;
+    static constexpr quint32 maximumNesting = 256;
 
 private:
     bool readBigEndian(quint64 position, int width, quint64 &value) const
@@ -304,6 +314,89 @@ private:
         if (width > 8 || !readBigEndian(content + 1, width, length))
             return false;
         content += 1 + quint64(width);
+        return true;
+    }
+
+    // The references of a container object (array, set, dictionary keys and values), or none.
+    bool containerReferences(quint64 index, quint64 &first, quint64 &count) const
+    {
+        quint64 offset = 0;
+        count = 0;
+        if (!objectOffset(index, offset))
+            return false;
+        const int type = m_bytes[offset] >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return true;
+        if (!lengthOf(offset, count, first))
+            return false;
+        if (type == 0xD) {
+            if (count > std::numeric_limits<quint64>::max() / 2)
+                return false;
+            count *= 2;
+        }
+        return first <= m_objectsEnd && count <= (m_objectsEnd - first) / m_refSize;
+    }
+
+    // libplist parses every reference anew, so what it builds is the tree that the object graph
+    // unfolds to. Depth-first from the top object with an explicit stack, each object's unfolded
+    // height and size are computed once; a container reached again while it is still open is a
+    // cycle, which libplist would recurse on as well.
+    bool nestingIsShallow(quint64 top) const
+    {
+        struct Frame
+        {
+            quint64 index;
+            quint64 first;
+            quint64 count;
+            quint64 next;
+        };
+        std::vector<quint8> state(m_count, 0); // 0 unseen, 1 open, 2 done
+        std::vector<quint32> height(m_count, 1);
+        std::vector<quint64> unfolded(m_count, 1);
+        std::vector<Frame> stack;
+        const auto open = [&](quint64 index) {
+            quint64 first = 0;
+            quint64 count = 0;
+            if (!containerReferences(index, first, count))
+                return false;
+            state[index] = 1;
+            stack.push_back({ index, first, count, 0 });
+            return stack.size() <= maximumNesting;
+        };
+        if (!open(top))
+            return false;
+        while (!stack.empty()) {
+            Frame &frame = stack.back();
+            if (frame.next == frame.count) {
+                state[frame.index] = 2;
+                const quint64 done = frame.index;
+                stack.pop_back();
+                if (!stack.empty()) {
+                    const quint64 parent = stack.back().index;
+                    height[parent] = std::max(height[parent], height[done] + 1);
+                    unfolded[parent] += unfolded[done];
+                    if (height[parent] > maximumNesting || unfolded[parent] > maximumUnfoldedObjects)
+                        return false;
+                }
+                continue;
+            }
+            quint64 child = 0;
+            if (!readBigEndian(frame.first + frame.next * m_refSize, m_refSize, child) || child >= m_count)
+                return false;
+            ++frame.next;
+            if (state[child] == 1)
+                return false;
+            if (state[child] == 2) {
+                const quint64 parent = frame.index;
+                height[parent] = std::max(height[parent], height[child] + 1);
+                unfolded[parent] += unfolded[child];
+                if (height[parent] > maximumNesting || unfolded[parent] > maximumUnfoldedObjects)
+                    return false;
+                continue;
+            }
+            if (!open(child))
+                return false;
+        }
         return true;
     }
 
@@ -1143,7 +1236,7 @@ std::optional<QVariant> KeyedArchive::unarchive(const QByteArray &data, QString 
         return failWith(QStringLiteral("file too large"));
     if (data.size() < 8 || !plist_is_binary(data.constData(), uint32_t(data.size())))
         return failWith(QStringLiteral("not a binary property list"));
-    if (!BinaryPlistPrecheck(data).dictionaryKeysAreSafe())
+    if (!BinaryPlistPrecheck(data).isSafe())
         return failWith(QStringLiteral("damaged property list"));
     plist_t parsed = nullptr;
     plist_from_bin(data.constData(), uint32_t(data.size()), &parsed);

@@ -171,7 +171,7 @@ class KeyedArchive
 {
 public:
     // Files larger than this are refused before parsing.
-    static constexpr qint64 maximumFileSize = 256 * 1024 * 1024;
+    static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
 
     // The archive of root as a binary property list.
     static QByteArray archive(const QVariant &root);

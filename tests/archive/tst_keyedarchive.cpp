@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <plist/plist.h>
 
@@ -100,6 +101,38 @@ private:
     quint64 m_count = 1;
 };
 
+// A binary property list from raw objects (4-byte references and offsets); object 0 is the top.
+QByteArray rawPlist(const QList<QByteArray> &objects)
+{
+    QByteArray body("bplist00");
+    QList<quint32> offsets;
+    for (const QByteArray &object : objects) {
+        offsets.append(quint32(body.size()));
+        body += object;
+    }
+    const quint64 table = quint64(body.size());
+    for (const quint32 offset : offsets)
+        body += QByteArray::fromHex(QByteArray::number(offset, 16).rightJustified(8, '0'));
+    QByteArray trailer(32, '\0');
+    trailer[6] = 4;
+    trailer[7] = 4;
+    qToBigEndian<quint64>(quint64(objects.size()), trailer.data() + 8);
+    qToBigEndian<quint64>(table, trailer.data() + 24);
+    return body + trailer;
+}
+
+// An array object referring to the given objects.
+QByteArray rawArray(const QList<quint32> &members)
+{
+    QByteArray object;
+    object += char(0xAF);
+    object += char(0x12);
+    object += QByteArray::fromHex(QByteArray::number(members.size(), 16).rightJustified(8, '0'));
+    for (const quint32 member : members)
+        object += QByteArray::fromHex(QByteArray::number(member, 16).rightJustified(8, '0'));
+    return object;
+}
+
 } // namespace
 
 class TestKeyedArchive : public QObject
@@ -119,6 +152,8 @@ private slots:
     void cyclesAreCut();
     void wrongTypesReadAsAbsent();
     void sharedAndDeepStructuresAreBounded();
+    void containerBombsAreRefused_data();
+    void containerBombsAreRefused();
     void indexSetKeepsDisjointRanges_data();
     void indexSetKeepsDisjointRanges();
     void files();
@@ -409,6 +444,42 @@ void TestKeyedArchive::sharedAndDeepStructuresAreBounded()
         QVERIFY(!KeyedArchive::unarchive(raw.bytes(level), &error));
         QVERIFY(!error.isEmpty());
     }
+}
+
+void TestKeyedArchive::containerBombsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // libplist recurses once per nesting level and overflows the stack long before a million.
+    QList<QByteArray> deep;
+    for (quint32 i = 0; i + 1 < 1000000; ++i)
+        deep.append(rawArray({ i + 1 }));
+    deep.append(QByteArray("\x51"
+                           "a",
+        2));
+    QTest::newRow("a million nested arrays") << rawPlist(deep);
+
+    // libplist builds every reference anew: 64 levels of two references unfold to 2^64 nodes.
+    QList<QByteArray> doubling;
+    for (quint32 i = 0; i < 64; ++i)
+        doubling.append(rawArray({ i + 1, i + 1 }));
+    doubling.append(QByteArray("\x51"
+                               "a",
+        2));
+    QTest::newRow("doubling references") << rawPlist(doubling);
+
+    QTest::newRow("array containing itself") << rawPlist({ rawArray({ 1 }), rawArray({ 0 }) });
+}
+
+void TestKeyedArchive::containerBombsAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    QVERIFY(!KeyedArchive::unarchive(bytes, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(timer.elapsed() < 10000);
 }
 
 void TestKeyedArchive::indexSetKeepsDisjointRanges_data()
