@@ -27,7 +27,9 @@ std::unique_ptr<MPSearchQuery> makeSearchQuery()
     auto comment
         = MPSearchCriterion::criterionWithString(QString(), MPSearchCriterion::Contains, QStringLiteral("comment"));
     comment->setIgnoresCase(true);
-    auto tags = MPSearchCriterion::criterionWithTag(QString(), MPSearchCriterion::Contains, QStringLiteral("tags"));
+    // The search field looks into the tags text as into the comment, ignoring case: a tag criterion
+    // compares whole tags case-sensitively, so typing "urg" would not find an entry tagged "Urgent".
+    auto tags = MPSearchCriterion::criterionWithString(QString(), MPSearchCriterion::Contains, QStringLiteral("tags"));
     tags->setIgnoresCase(true);
     query->addCriterion(std::move(comment));
     query->addCriterion(std::move(tags));

@@ -443,6 +443,8 @@ private slots:
         QTest::newRow("comment ignoring case") << "CLIENT" << QStringList { "Call client" };
         QTest::newRow("inside a word") << "epor" << QStringList { "write report" };
         QTest::newRow("a tag") << "docs" << QStringList { "write report" };
+        QTest::newRow("a tag ignoring case") << "urgent" << QStringList { "write report" };
+        QTest::newRow("part of a tag") << "Urg" << QStringList { "write report" };
         QTest::newRow("comment or tag") << "phone" << QStringList { "Call client", "lunch phone" };
         QTest::newRow("nothing") << "zzz" << QStringList {};
     }
