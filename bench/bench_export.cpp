@@ -15,11 +15,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -123,6 +125,12 @@ BENCHMARK(BM_ExportHtml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
+    // As quorvel-cli does: name the system's time zone once, or the C library checks /etc/localtime
+    // at every local-time conversion (both the load and the exports convert).
+    if (qEnvironmentVariableIsEmpty("TZ")) {
+        qputenv("TZ", QTimeZone::systemTimeZoneId());
+        tzset();
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

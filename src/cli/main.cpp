@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimeZone>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -41,11 +43,25 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
     fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// With TZ unset the C library checks /etc/localtime again at every local-time conversion, which
+// makes reports of large files several times slower; naming the system's zone once avoids that.
+void nameTimeZone()
+{
+    if (!qEnvironmentVariableIsEmpty("TZ"))
+        return;
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (zone.isEmpty())
+        return;
+    qputenv("TZ", zone);
+    tzset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietMessages);
+    nameTimeZone();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
