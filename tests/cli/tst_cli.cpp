@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // quorvel-cli run as a program on fixture data files: output, changes to the file, exit codes.
@@ -310,21 +312,27 @@ private slots:
 
     void saveFailure()
     {
-        if (geteuid() == 0)
-            QSKIP("the superuser may write into a read-only folder");
-        QTemporaryDir folder;
-        const QString file = folder.filePath(QStringLiteral("projects.xml"));
-        QVERIFY(QFile::copy(QStringLiteral(QV_TEST_DATA "/export/cli/projects.xml"), file));
-        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-        const Run run = cli({ "--file", file, "start", "Website" });
-        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QLatin1String("could not be")), qPrintable(run.err));
+        // Files the CLI writes may not grow past 1 KiB, so the save (the fixture is larger) fails with
+        // EFBIG, whoever runs the test; the lock file still fits.
+        const QString file = dataFile();
+        const QString before = read(file);
+        QProcess process;
+        process.setChildProcessModifier([] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit { 1024, 1024 };
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start(QStringLiteral(QV_CLI_PATH), { "--file", file, "start", "Website" });
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QLatin1String("Save failed.\nThe file could not be written.")), qPrintable(err));
+        QCOMPARE(read(file), before);
     }
 
     void generalHelp()
     {
-        const Run run = cli({QStringLiteral("--help")});
+        const Run run = cli({ QStringLiteral("--help") });
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.startsWith(QLatin1String("Usage: quorvel-cli")));
     }
