@@ -19,7 +19,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <unistd.h>
 
 // quorvel-cli run as a program on fixture data files: output, changes to the file, exit codes.
 class TestCli : public QObject
