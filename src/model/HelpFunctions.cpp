@@ -203,7 +203,7 @@ bool HelpFunctions::isStringURL(const QString &text)
 
 QString HelpFunctions::applicationSupportFolder()
 {
-    // The base directory specification ignores relative values.
+    // A relative XDG_DATA_HOME is ignored, as the XDG base-directory rules say.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
