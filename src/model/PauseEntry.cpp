@@ -26,18 +26,23 @@ PauseEntry::PauseEntry(const QDateTime &from, const QDateTime &to)
 void PauseEntry::setFrom(const QDateTime &from)
 {
     from_ = withoutSeconds(from);
+    duration_.reset();
 }
 
 void PauseEntry::setTo(const QDateTime &to)
 {
     to_ = withoutSeconds(to);
+    duration_.reset();
 }
 
 int PauseEntry::duration() const
 {
-    if (!from_.isValid() || !to_.isValid())
-        return 0;
-    return int(std::trunc(double(from_.msecsTo(to_)) / 1000.0 / 60.0));
+    if (!duration_) {
+        duration_ = from_.isValid() && to_.isValid()
+            ? int(std::trunc(double(from_.msecsTo(to_)) / 1000.0 / 60.0))
+            : 0;
+    }
+    return *duration_;
 }
 
 std::unique_ptr<PauseEntry> PauseEntry::copy() const
@@ -45,6 +50,7 @@ std::unique_ptr<PauseEntry> PauseEntry::copy() const
     auto pause = std::make_unique<PauseEntry>();
     pause->from_ = from_;
     pause->to_ = to_;
+    pause->duration_ = duration_;
     return pause;
 }
 

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 // One finished pause of a timer entry. Both moments are kept without their seconds (a fraction of
 // a second stays), so durations are whole minutes for moments the program makes itself.
@@ -40,4 +41,7 @@ public:
 private:
     QDateTime from_;
     QDateTime to_;
+    // Each local moment costs a time-zone conversion to compare, and every total and filter pass
+    // asks for the duration again; dropped when a moment changes.
+    mutable std::optional<int> duration_;
 };
