@@ -5,6 +5,7 @@
 
 #include <QStringTokenizer>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -47,6 +48,41 @@ bool wildcardMatch(QStringView text, QStringView pattern)
     return p == pattern.size();
 }
 
+bool isSurrogate(char16_t unit)
+{
+    return unit >= 0xd800 && unit <= 0xdfff;
+}
+
+// Simple case folding of one UTF-16 unit outside the surrogate range, as Qt's case-insensitive
+// search folds it; ASCII without a table lookup.
+char16_t foldUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit;
+    return QChar(unit).toCaseFolded().unicode();
+}
+
+// Whether the text contains the folded needle, ignoring case, without folding a copy of the text.
+// Empty when the text holds a surrogate where it is compared: a pair folds as one code point, and
+// that is left to Qt.
+std::optional<bool> containsFolded(QStringView text, QStringView folded)
+{
+    const qsizetype last = text.size() - folded.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        qsizetype k = 0;
+        for (; k < folded.size(); ++k) {
+            const char16_t unit = text[i + k].unicode();
+            if (isSurrogate(unit))
+                return std::nullopt;
+            if (foldUnit(unit) != folded[k].unicode())
+                break;
+        }
+        if (k == folded.size())
+            return true;
+    }
+    return false;
+}
+
 // The type's own rule for kinds 0..5, the six comparisons every ordered type offers.
 template<typename T> bool compareOrdered(int kind, T value, T wanted)
 {
@@ -78,6 +114,7 @@ MPSearchCriterion::MPSearchCriterion(int matchKind)
 MPSearchCriterion::MPSearchCriterion(const MPSearchCriterion &other)
     : m_name(other.m_name)
     , m_identifier(other.m_identifier)
+    , m_keyNumber(other.m_keyNumber)
     , m_matchKind(other.m_matchKind)
     , m_ignoresCase(other.m_ignoresCase)
     , m_dataType(other.m_dataType)
@@ -91,6 +128,7 @@ MPSearchCriterion &MPSearchCriterion::operator=(const MPSearchCriterion &other)
     if (this != &other) {
         m_name = other.m_name;
         m_identifier = other.m_identifier;
+        m_keyNumber = other.m_keyNumber;
         m_matchKind = other.m_matchKind;
         m_ignoresCase = other.m_ignoresCase;
         m_dataType = other.m_dataType;
@@ -380,6 +418,7 @@ QList<int> MPSearchCriterion::matchKindsForType(int dataType)
 void MPSearchCriterion::setIdentifier(const QString &identifier)
 {
     m_identifier = identifier;
+    m_keyNumber = KeyValueCoding::keyNumber(identifier);
     if (m_name.isEmpty())
         m_name = identifier;
 }
@@ -447,9 +486,16 @@ void MPSearchCriterion::valueChanged()
     m_wantedText = QStringMatcher();
     if (m_dataType == TagType && isText(m_objectValue))
         m_wantedTags = m_objectValue.toString().split(u',');
-    if (m_dataType == StringType && isText(m_objectValue))
-        m_wantedText
-            = QStringMatcher(m_objectValue.toString(), m_ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    m_foldedWanted.clear();
+    if (m_dataType == StringType && isText(m_objectValue)) {
+        const QString wanted = m_objectValue.toString();
+        m_wantedText = QStringMatcher(wanted, m_ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        if (m_ignoresCase && std::none_of(wanted.cbegin(), wanted.cend(), [](QChar c) { return isSurrogate(c.unicode()); })) {
+            m_foldedWanted.reserve(wanted.size());
+            for (const QChar c : wanted)
+                m_foldedWanted.append(QChar(foldUnit(c.unicode())));
+        }
+    }
 }
 
 void MPSearchCriterion::setIntValue(int value)
@@ -507,33 +553,70 @@ bool MPSearchCriterion::testForMatchWithObject(const KeyValueCoding *record, con
 {
     if (!record)
         return false;
-    const QVariant value = record->valueForKey(m_identifier);
+    KeyValue typed;
+    if (record->typedValueForKey(m_keyNumber, typed))
+        return matchTyped(typed, context);
+    return matchVariant(record->valueForKey(m_identifier), context);
+}
+
+bool MPSearchCriterion::matchVariant(const QVariant &value, const MPMatchContext &context) const
+{
     if (!isCompatibleDataType(value))
         return false;
     switch (m_dataType) {
     case BooleanType:
-        return matchBoolean(value);
+        return matchBoolean(toBool(value));
     case IntegerType:
     case DurationType:
     case CustomerType:
-        return matchInteger(value);
+        return matchInteger(toInt32(value));
     case FloatType:
-        return matchFloat(value);
+        return matchFloat(toFloat(value));
     case StringType:
-        return matchString(value);
+        return matchString(*static_cast<const QString *>(value.constData()));
     case RangeType:
-        return matchRange(value);
+        return matchRange(toUInt64(value));
     case SetType:
-        return matchSet(value);
+        return matchSet(toUInt64(value));
     case ObjectType:
         return matchObject(value);
     case DateType:
-        return matchDate(value, context);
+        return matchDate(*static_cast<const QDateTime *>(value.constData()), context);
     case TagType:
-        return matchTag(value);
+        return matchTag(*static_cast<const QString *>(value.constData()));
     default:
         // Custom criteria are placeholders of the editor; nothing matches them.
         return false;
+    }
+}
+
+// matchVariant() on the value a record answers without a QVariant; the number conversions are
+// those of SearchValues for a bool and an int.
+bool MPSearchCriterion::matchTyped(const KeyValue &value, const MPMatchContext &context) const
+{
+    const bool number = value.kind == KeyValue::Bool || value.kind == KeyValue::Int;
+    const qint64 integer = value.kind == KeyValue::Bool ? qint64(value.boolean) : qint64(value.integer);
+    switch (m_dataType) {
+    case BooleanType:
+        return number && matchBoolean(integer != 0);
+    case IntegerType:
+    case DurationType:
+    case CustomerType:
+        return number && matchInteger(qint32(integer));
+    case FloatType:
+        return number && matchFloat(float(double(integer)));
+    case RangeType:
+        return number && matchRange(quint64(integer));
+    case SetType:
+        return number && matchSet(quint64(integer));
+    case StringType:
+        return value.kind == KeyValue::Text && matchString(*value.text);
+    case TagType:
+        return value.kind == KeyValue::Text && matchTag(*value.text);
+    case DateType:
+        return value.kind == KeyValue::Moment && matchDate(value.moment, context);
+    default:
+        return matchVariant(value.toVariant(), context);
     }
 }
 
@@ -541,9 +624,8 @@ bool MPSearchCriterion::testForMatchWithObject(const KeyValueCoding *record, con
 // A criterion left without a comparison value (a damaged file, a value that did not fit its type)
 // matches nothing, negative kinds included, rather than comparing against an invented value.
 
-bool MPSearchCriterion::matchBoolean(const QVariant &value) const
+bool MPSearchCriterion::matchBoolean(bool b) const
 {
-    const bool b = toBool(value);
     switch (m_matchKind) {
     case IsFalse:
         return !b;
@@ -557,30 +639,38 @@ bool MPSearchCriterion::matchBoolean(const QVariant &value) const
     }
 }
 
-bool MPSearchCriterion::matchInteger(const QVariant &value) const
+bool MPSearchCriterion::matchInteger(qint32 value) const
 {
     if (!isNumber(m_objectValue))
         return false;
-    return compareOrdered(m_matchKind, toInt32(value), toInt32(m_objectValue));
+    return compareOrdered(m_matchKind, value, toInt32(m_objectValue));
 }
 
-bool MPSearchCriterion::matchFloat(const QVariant &value) const
+bool MPSearchCriterion::matchFloat(float value) const
 {
     if (!isNumber(m_objectValue))
         return false;
     // IEEE comparison already makes "not equal" true when either side is NaN.
-    return compareOrdered(m_matchKind, toFloat(value), toFloat(m_objectValue));
+    return compareOrdered(m_matchKind, value, toFloat(m_objectValue));
 }
 
-bool MPSearchCriterion::matchString(const QVariant &value) const
+bool MPSearchCriterion::containsWanted(const QString &text) const
+{
+    if (!m_foldedWanted.isEmpty() && text.size() * m_foldedWanted.size() <= 1 << 16) {
+        if (const std::optional<bool> found = containsFolded(text, m_foldedWanted))
+            return *found;
+    }
+    return m_wantedText.indexIn(text) >= 0;
+}
+
+bool MPSearchCriterion::matchString(const QString &text) const
 {
     if (!isText(m_objectValue))
         return false;
-    const QString &text = *static_cast<const QString *>(value.constData());
     const QString &wanted = *static_cast<const QString *>(m_objectValue.constData());
     const Qt::CaseSensitivity cs = m_ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     // An empty wanted text is never found, so every positive kind fails and every negative one holds.
-    const bool found = !wanted.isEmpty() && m_wantedText.indexIn(text) >= 0;
+    const bool found = !wanted.isEmpty() && containsWanted(text);
     switch (m_matchKind) {
     case DoesNotContain:
         return !found;
@@ -597,19 +687,19 @@ bool MPSearchCriterion::matchString(const QVariant &value) const
     }
 }
 
-bool MPSearchCriterion::matchRange(const QVariant &value) const
+bool MPSearchCriterion::matchRange(quint64 value) const
 {
     if (!isRange(m_objectValue))
         return false;
-    const bool inside = rangeContains(m_objectValue.value<ArchiveRange>(), toUInt64(value));
+    const bool inside = rangeContains(m_objectValue.value<ArchiveRange>(), value);
     return m_matchKind == IsNotWithinRange ? !inside : inside;
 }
 
-bool MPSearchCriterion::matchSet(const QVariant &value) const
+bool MPSearchCriterion::matchSet(quint64 value) const
 {
     if (!isIndexSet(m_objectValue))
         return false;
-    const bool member = static_cast<const ArchiveIndexSet *>(m_objectValue.constData())->contains(toUInt64(value));
+    const bool member = static_cast<const ArchiveIndexSet *>(m_objectValue.constData())->contains(value);
     return m_matchKind == IsNotInSet ? !member : member;
 }
 
@@ -716,12 +806,11 @@ const MPSearchCriterion::DayBounds &MPSearchCriterion::dayBounds(const MPMatchCo
     return b;
 }
 
-bool MPSearchCriterion::matchDate(const QVariant &value, const MPMatchContext &context) const
+bool MPSearchCriterion::matchDate(const QDateTime &moment, const MPMatchContext &context) const
 {
     const DayBounds &b = dayBounds(context);
     if (!b.usable)
         return false;
-    const QDateTime &moment = *static_cast<const QDateTime *>(value.constData());
     bool inside = false;
     if (moment.timeSpec() == Qt::LocalTime) {
         // A local moment knows its own day; converting it to UTC would cost a time-zone lookup per record.
@@ -734,13 +823,13 @@ bool MPSearchCriterion::matchDate(const QVariant &value, const MPMatchContext &c
     return b.inverted ? !inside : inside;
 }
 
-bool MPSearchCriterion::matchTag(const QVariant &value) const
+bool MPSearchCriterion::matchTag(const QString &tags) const
 {
     if (m_wantedTags.isEmpty())
         return false;
     // Exact, case-sensitive comparison without trimming: stored tag texts are matched as written.
     bool any = false;
-    for (const QStringView tag : QStringTokenizer(*static_cast<const QString *>(value.constData()), u',')) {
+    for (const QStringView tag : QStringTokenizer(tags, u',')) {
         if (m_wantedTags.contains(tag)) {
             any = true;
             break;

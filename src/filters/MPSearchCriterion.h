@@ -14,6 +14,7 @@
 #include <memory>
 
 class KeyValueCoding;
+struct KeyValue;
 
 // One typed condition on one property of a record: the record's value for `identifier` is compared
 // with `objectValue` by `matchKind`, in the way the criterion's `dataType` prescribes.
@@ -172,19 +173,23 @@ private:
     bool acceptsAsObjectValue(const QVariant &value) const;
     void valueChanged();
 
-    bool matchBoolean(const QVariant &value) const;
-    bool matchInteger(const QVariant &value) const;
-    bool matchFloat(const QVariant &value) const;
-    bool matchString(const QVariant &value) const;
-    bool matchRange(const QVariant &value) const;
-    bool matchSet(const QVariant &value) const;
+    bool matchVariant(const QVariant &value, const MPMatchContext &context) const;
+    bool matchTyped(const KeyValue &value, const MPMatchContext &context) const;
+    bool matchBoolean(bool value) const;
+    bool matchInteger(qint32 value) const;
+    bool matchFloat(float value) const;
+    bool matchString(const QString &text) const;
+    bool matchRange(quint64 value) const;
+    bool matchSet(quint64 value) const;
     bool matchObject(const QVariant &value) const;
-    bool matchDate(const QVariant &value, const MPMatchContext &context) const;
-    bool matchTag(const QVariant &value) const;
+    bool matchDate(const QDateTime &moment, const MPMatchContext &context) const;
+    bool matchTag(const QString &tags) const;
+    bool containsWanted(const QString &text) const;
     const DayBounds &dayBounds(const MPMatchContext &context) const;
 
     QString m_name;
     QString m_identifier;
+    int m_keyNumber = -1;
     int m_matchKind = IsEqualTo;
     bool m_ignoresCase = true;
     int m_dataType = IntegerType;
@@ -193,5 +198,7 @@ private:
     // Derived from the value once instead of per record.
     QStringList m_wantedTags;
     QStringMatcher m_wantedText;
+    // The wanted text case-folded unit by unit, when it ignores case and has no surrogate pairs.
+    QString m_foldedWanted;
     mutable DayBounds m_dayBounds;
 };

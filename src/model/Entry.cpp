@@ -11,15 +11,6 @@
 #include <cmath>
 #include <optional>
 
-struct Entry::MomentCache
-{
-    std::optional<QDateTime> from; // fromDate_ fromTime_
-    std::optional<QDateTime> fromDay; // fromDate_ at 00:00
-    std::optional<QDateTime> to; // toDate_ toTime_
-    std::optional<QDateTime> toDay; // toDate_ at 00:00
-    std::optional<QDate> fromDayDate;
-};
-
 namespace {
 
 using Getter = QVariant (*)(const Entry &);
@@ -77,19 +68,32 @@ const QHash<QString, Getter> &entryGetters()
     return getters;
 }
 
+const TypedGetterTable<Entry> &typedEntryGetters()
+{
+    static const QString noDay = QStringLiteral("");
+    static const TypedGetterTable<Entry> getters = {
+        { "fromTime", [](const Entry &e) { return KeyValue::ofText(e.fromTime()); } },
+        { "fromDate", [](const Entry &e) { return KeyValue::ofText(e.fromDate()); } },
+        { "toTime", [](const Entry &e) { return KeyValue::ofText(e.toTime()); } },
+        { "toDate", [](const Entry &e) { return KeyValue::ofText(e.toDate()); } },
+        { "pausedAt", [](const Entry &e) { return KeyValue::ofMoment(e.pausedAt()); } },
+        { "fromAsDate", [](const Entry &e) { return KeyValue::ofMoment(e.fromAsDate()); } },
+        { "toAsDate", [](const Entry &e) { return KeyValue::ofMoment(e.toAsDate()); } },
+        { "netPauseTime", [](const Entry &e) { return KeyValue::ofInt(e.netPauseTime()); } },
+        { "minutes", [](const Entry &e) { return KeyValue::ofInt(e.minutes()); } },
+        { "toDateAsDate",
+            [](const Entry &e) {
+                return e.isWorking() && e.hasPeriod() ? KeyValue::ofText(noDay) : KeyValue::ofMoment(e.toDateAsDate());
+            } },
+    };
+    return getters;
+}
+
 } // namespace
 
-Entry::Entry()
-    : cache_(std::make_unique<MomentCache>())
-{
-}
+Entry::Entry() = default;
 
 Entry::~Entry() = default;
-
-Entry::MomentCache &Entry::cache() const
-{
-    return *cache_;
-}
 
 void Entry::setFromTime(const QString &fromTime)
 {
@@ -525,4 +529,9 @@ QVariant Entry::valueForKey(const QString &key) const
     if (getter != entryGetters().cend())
         return (*getter)(*this);
     return EntryBase::valueForKey(key);
+}
+
+bool Entry::typedValueForKey(int keyNumber, KeyValue &value) const
+{
+    return typedEntryGetters().read(*this, keyNumber, value) || EntryBase::typedValueForKey(keyNumber, value);
 }

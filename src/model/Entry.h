@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A timer entry: either a plain entry (a day and a typed duration) or a period entry (start and
@@ -122,6 +123,7 @@ public:
     // The common keys plus "fromTime", "fromDate", "toTime", "toDate", "pausedAt", "fromAsDate",
     // "toAsDate", "netPauseTime" and "minutes" (the stored minutes).
     QVariant valueForKey(const QString &key) const override;
+    bool typedValueForKey(int keyNumber, KeyValue &value) const override;
 
 private:
     QString fromTime_;
@@ -134,10 +136,18 @@ private:
     bool hasPeriod_ = false;
     PauseList pause_entries_;
 
-    // Parsed moments, dropped whenever a text they come from changes.
-    struct MomentCache;
-    std::unique_ptr<MomentCache> cache_;
-    MomentCache &cache() const;
+    // Parsed moments, dropped whenever a text they come from changes. Kept inside the entry: a filter
+    // pass reads them for every entry, and a separate block would cost a cache miss each.
+    struct MomentCache
+    {
+        std::optional<QDateTime> from; // fromDate_ fromTime_
+        std::optional<QDateTime> fromDay; // fromDate_ at 00:00
+        std::optional<QDateTime> to; // toDate_ toTime_
+        std::optional<QDateTime> toDay; // toDate_ at 00:00
+        std::optional<QDate> fromDayDate;
+    };
+    mutable MomentCache cache_;
+    MomentCache &cache() const { return cache_; }
     // The moments of the from and to texts, whatever kind of entry this is.
     QDateTime fromAsDatePeriod() const;
     QDateTime toAsDatePeriod() const;

@@ -44,6 +44,27 @@ const QHash<QString, Getter> &commonGetters()
     return getters;
 }
 
+const TypedGetterTable<EntryBase> &typedCommonGetters()
+{
+    static const TypedGetterTable<EntryBase> getters = {
+        { "effectiveDuration", [](const EntryBase &e) { return KeyValue::ofInt(e.effectiveDuration()); } },
+        { "time", [](const EntryBase &e) { return KeyValue::ofInt(e.time()); } },
+        { "pauseTime", [](const EntryBase &e) { return KeyValue::ofInt(e.pauseTime()); } },
+        { "fromDateAsDate", [](const EntryBase &e) { return KeyValue::ofMoment(e.fromDateAsDate()); } },
+        { "toDateAsDate", [](const EntryBase &e) { return KeyValue::ofMoment(e.toDateAsDate()); } },
+        { "isFinished", [](const EntryBase &e) { return KeyValue::ofBool(e.isFinished()); } },
+        { "isWorking", [](const EntryBase &e) { return KeyValue::ofBool(e.isWorking()); } },
+        { "isPaused", [](const EntryBase &e) { return KeyValue::ofBool(e.isPaused()); } },
+        { "hasPeriod", [](const EntryBase &e) { return KeyValue::ofBool(e.hasPeriod()); } },
+        { "isChecked", [](const EntryBase &e) { return KeyValue::ofBool(e.isChecked()); } },
+        { "comment", [](const EntryBase &e) { return KeyValue::ofText(e.comment()); } },
+        { "tags", [](const EntryBase &e) { return KeyValue::ofText(e.tags()); } },
+        { "date", [](const EntryBase &e) { return KeyValue::ofText(e.date()); } },
+        { "isFlatFee", [](const EntryBase &e) { return KeyValue::ofBool(e.isFlatFee()); } },
+    };
+    return getters;
+}
+
 } // namespace
 
 EntryBase::~EntryBase() = default;
@@ -88,4 +109,9 @@ QVariant EntryBase::valueForKey(const QString &key) const
 {
     const auto getter = commonGetters().constFind(key);
     return getter == commonGetters().cend() ? QVariant() : (*getter)(*this);
+}
+
+bool EntryBase::typedValueForKey(int keyNumber, KeyValue &value) const
+{
+    return typedCommonGetters().read(*this, keyNumber, value);
 }

@@ -71,6 +71,8 @@ public:
     // "fromDateAsDate", "toDateAsDate", "isFinished", "isWorking", "isPaused", "hasPeriod",
     // "isChecked", "comment", "tags", "date", "attachments", "isFlatFee".
     QVariant valueForKey(const QString &key) const override;
+    // The same keys but "attachments".
+    bool typedValueForKey(int keyNumber, KeyValue &value) const override;
 
 protected:
     EntryBase() = default;
