@@ -162,28 +162,59 @@ Project::EntryOrder orderFor(const QString &columnIdentifier, bool ascending)
 
 namespace {
 
-// What the day order reads of an entry, read once per sort instead of once per comparison.
+// A time text of up to five units packed so that comparing the numbers compares the texts as
+// compareTimeTexts() does: the units padded with zeros, then the length. Longer texts are compared
+// as texts.
+struct PackedText
+{
+    quint64 units = 0;
+    quint32 last = 0;
+    bool packed = false;
+
+    explicit PackedText(const QString &text)
+    {
+        if (text.size() > 5)
+            return;
+        packed = true;
+        for (qsizetype i = 0; i < 4; ++i)
+            units = units << 16 | (i < text.size() ? text[i].unicode() : 0u);
+        last = quint32(text.size() == 5 ? text[4].unicode() : 0u) << 16 | quint32(text.size());
+    }
+};
+
+int comparePacked(const PackedText &a, const PackedText &b, const QString &textA, const QString &textB)
+{
+    if (!a.packed || !b.packed)
+        return compareTimeTexts(textA, textB);
+    if (const int c = threeWay(a.units, b.units))
+        return c;
+    return threeWay(a.last, b.last);
+}
+
+// What the day order reads of an entry, read once per sort instead of once per comparison: the
+// entries lie scattered in memory, and a comparison that reads them waits for it.
 struct DayKey
 {
     qint64 day;
     const EntryBase *entry;
     const QString *fromTime; // null unless a timer entry with a period
     const QString *toTime;
+    PackedText packedFrom;
+    PackedText packedTo;
     bool flatFee;
     bool working;
 };
 
 DayKey dayKey(const EntryBase &entry)
 {
+    static const QString none;
     const QDate day = entry.startDay();
-    DayKey key { day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(), &entry, nullptr, nullptr,
-        entry.isFlatFee(), entry.isWorking() };
-    if (!key.flatFee && entry.hasPeriod()) {
-        const auto &timer = static_cast<const Entry &>(entry);
-        key.fromTime = &timer.fromTime();
-        key.toTime = &timer.toTime();
-    }
-    return key;
+    const bool flatFee = entry.isFlatFee();
+    const bool period = !flatFee && entry.hasPeriod();
+    const QString *fromTime = period ? &static_cast<const Entry &>(entry).fromTime() : nullptr;
+    const QString *toTime = period ? &static_cast<const Entry &>(entry).toTime() : nullptr;
+    return DayKey { day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(), &entry, fromTime, toTime,
+        PackedText(fromTime ? *fromTime : none), PackedText(toTime ? *toTime : none), flatFee, entry.isWorking() };
 }
 
 // compareDay() on keys.
@@ -194,13 +225,13 @@ int compareDayKeys(const DayKey &a, const DayKey &b)
     if (a.flatFee || b.flatFee)
         return 0;
     if (a.fromTime && b.fromTime) {
-        if (const int c = compareTimeTexts(*a.fromTime, *b.fromTime))
+        if (const int c = comparePacked(a.packedFrom, b.packedFrom, *a.fromTime, *b.fromTime))
             return c;
         if (a.working != b.working)
             return a.working ? 1 : -1;
         if (a.working)
             return 0;
-        return compareTimeTexts(*a.toTime, *b.toTime);
+        return comparePacked(a.packedTo, b.packedTo, *a.toTime, *b.toTime);
     }
     return threeWay(a.entry->effectiveDuration(), b.entry->effectiveDuration());
 }
@@ -218,8 +249,20 @@ void sortProject(Project &project, const QString &columnIdentifier, bool ascendi
     Project::EntryList entries = project.takeEntries();
     std::vector<DayKey> keys;
     keys.reserve(entries.size());
-    for (const auto &entry : entries)
-        keys.push_back(dayKey(*entry));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // The same overlapping of memory waits as in the collection's filter pass.
+        if (i + 8 < entries.size()) {
+            const char *ahead = reinterpret_cast<const char *>(entries[i + 8].get());
+            for (std::size_t offset = 0; offset < sizeof(Entry); offset += 64)
+                __builtin_prefetch(ahead + offset);
+        }
+        if (i + 4 < entries.size() && !entries[i + 4]->isFlatFee() && entries[i + 4]->hasPeriod()) {
+            const auto &timer = static_cast<const Entry &>(*entries[i + 4]);
+            __builtin_prefetch(timer.fromTime().constData());
+            __builtin_prefetch(timer.toTime().constData());
+        }
+        keys.push_back(dayKey(*entries[i]));
+    }
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;

@@ -36,6 +36,19 @@ std::unique_ptr<MPSearchQuery> makeSearchQuery()
     return query;
 }
 
+// The entries of a file used for years lie scattered over the heap (read in file order, sorted
+// since), and each test of a pass would wait for its entry's memory in turn. Asking for the entries
+// a few places ahead, and for their comments once the entries have arrived, lets those waits overlap.
+constexpr std::size_t entryPrefetchDistance = 8;
+constexpr std::size_t textPrefetchDistance = 4;
+
+void prefetchEntry(const EntryBase *entry)
+{
+    const char *bytes = reinterpret_cast<const char *>(entry);
+    for (std::size_t offset = 0; offset < sizeof(Entry); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 QList<EntryBase *> entryPointers(const Project &project)
 {
     QList<EntryBase *> list;
@@ -658,8 +671,14 @@ QList<EntryBase *> ProjectCollection::filterEntries(const Range &entries, const 
     if (entryQuery && entryQuery->criteriaCount() == 0)
         return result;
     // One pass over the entries with both tests, rather than a list per query.
-    for (const auto &item : entries) {
-        EntryBase *entry = std::to_address(item);
+    const auto count = std::size_t(std::ranges::size(entries));
+    const auto first = std::ranges::begin(entries);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + entryPrefetchDistance < count)
+            prefetchEntry(std::to_address(first[i + entryPrefetchDistance]));
+        if (i + textPrefetchDistance < count)
+            __builtin_prefetch(std::to_address(first[i + textPrefetchDistance])->comment().constData());
+        EntryBase *entry = std::to_address(first[i]);
         if (entryQuery && !entryQuery->queryMatchesObject(entry, context))
             continue;
         if (searching && !m_searchQuery->queryMatchesObject(entry, context))
