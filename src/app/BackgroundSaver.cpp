@@ -1,5 +1,6 @@
 #include "BackgroundSaver.h"
 
+#include "DataSnapshot.h"
 #include "collection/DataFile.h"
 
 #include <QElapsedTimer>
@@ -22,9 +23,10 @@ BackgroundSaver::~BackgroundSaver()
     worker_.join();
 }
 
-void BackgroundSaver::requestSave(const QString &path, Done done)
+void BackgroundSaver::requestSave(const QString &path, Done done, bool full)
 {
     pendingPath_ = path;
+    pendingFull_ = pendingFull_ || full;
     if (done)
         pendingDone_.push_back(std::move(done));
     if (snapshotScheduled_)
@@ -41,6 +43,7 @@ void BackgroundSaver::requestSave(const QString &path, Done done)
 void BackgroundSaver::saveNow(const QString &path, Done done)
 {
     pendingPath_ = path;
+    pendingFull_ = true;
     if (done)
         pendingDone_.push_back(std::move(done));
     startSnapshot();
@@ -51,17 +54,17 @@ void BackgroundSaver::startSnapshot()
     if (pendingPath_.isEmpty())
         return;
     const QString path = std::exchange(pendingPath_, QString());
-    const quint64 id = submit(path);
+    const quint64 id = submit(path, std::exchange(pendingFull_, false));
     for (Done &done : pendingDone_)
         waiting_.push_back({id, std::move(done)});
     pendingDone_.clear();
 }
 
-quint64 BackgroundSaver::submit(const QString &path)
+quint64 BackgroundSaver::submit(const QString &path, bool full)
 {
     QElapsedTimer timer;
     timer.start();
-    Job job {nextJobId_++, path, snapshot_()};
+    Job job {nextJobId_++, path, snapshot_(full)};
     lastSnapshotMs_ = timer.elapsed();
     jobGenerations_.emplace_back(job.id, generation_);
     {
@@ -122,7 +125,7 @@ BackgroundSaver::Result BackgroundSaver::write(const Job &job)
     QElapsedTimer timer;
     timer.start();
     Result result {job.id, job.path, false, QString(), 0};
-    result.ok = DataFile::writeAtomically(job.path, job.bytes, &result.error);
+    result.ok = DataFile::writeAtomically(job.path, DataSnapshot::join(job.pieces), &result.error);
     result.milliseconds = timer.elapsed();
     return result;
 }

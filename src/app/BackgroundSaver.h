@@ -20,7 +20,8 @@ class BackgroundSaver : public QObject
     Q_OBJECT
 
 public:
-    using Snapshot = std::function<QByteArray()>;
+    // The file contents in pieces, joined on the worker; full asks for everything to be made anew.
+    using Snapshot = std::function<std::vector<QByteArray>(bool full)>;
     // Runs on the main thread once the write of that request has ended.
     using Done = std::function<void(bool ok, const QString &error)>;
 
@@ -32,13 +33,15 @@ public:
     void noteChange() { ++generation_; }
 
     // Asks for the data to be written to the path. done (if any) runs once a write that includes
-    // the data as of now has ended.
-    void requestSave(const QString &path, Done done = {});
-    // Takes the snapshot at once and writes it, bypassing the merging (Save As, quit).
+    // the data as of now has ended. full: the snapshot is made anew from every record (Save, quit).
+    void requestSave(const QString &path, Done done = {}, bool full = false);
+    // Takes a full snapshot at once and writes it, bypassing the merging (Save As).
     void saveNow(const QString &path, Done done = {});
     // Waits until every requested write has ended and its callbacks have run; true when the last
     // write succeeded (or when there was nothing to write).
     bool waitForIdle();
+    // Takes a snapshot and drops it, so the pieces a later save reuses are ready.
+    void prepareSnapshot() { snapshot_(false); }
     bool isBusy() const;
 
     // Figures of the last write, for the log and the tests.
@@ -54,7 +57,7 @@ private:
     {
         quint64 id = 0;
         QString path;
-        QByteArray bytes;
+        std::vector<QByteArray> pieces;
     };
     struct Result
     {
@@ -71,7 +74,7 @@ private:
     };
 
     void startSnapshot();
-    quint64 submit(const QString &path);
+    quint64 submit(const QString &path, bool full);
     void run();
     void drainResults();
     void deliver(const Result &result);
@@ -87,6 +90,7 @@ private:
 
     // Merged requests not yet snapshotted.
     QString pendingPath_;
+    bool pendingFull_ = false;
     std::vector<Done> pendingDone_;
     bool snapshotScheduled_ = false;
     std::vector<Waiting> waiting_;

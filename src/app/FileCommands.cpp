@@ -198,7 +198,7 @@ void FileCommands::saveAs()
 void FileCommands::saveAfterChange()
 {
     if (!isUntitled() && !Settings::stringValue(lastOpenFileKey).isEmpty())
-        saveNamed(nullptr, !failureReported_);
+        saveNamed(nullptr, !failureReported_, false);
     else
         saveAsThen(nullptr);
 }
@@ -206,15 +206,16 @@ void FileCommands::saveAfterChange()
 void FileCommands::saveThen(const std::function<void(bool)> &done)
 {
     if (!isUntitled() && !Settings::stringValue(lastOpenFileKey).isEmpty())
-        saveNamed(done, true);
+        saveNamed(done, true, true);
     else
         saveAsThen(done);
 }
 
-void FileCommands::saveNamed(const std::function<void(bool)> &done, bool reportFailure)
+void FileCommands::saveNamed(const std::function<void(bool)> &done, bool reportFailure, bool full)
 {
     needsSaving_ = false;
-    saver_->requestSave(Settings::stringValue(lastOpenFileKey), [this, done, reportFailure](bool ok, const QString &error) {
+    const QString path = Settings::stringValue(lastOpenFileKey);
+    saver_->requestSave(path, [this, done, reportFailure](bool ok, const QString &error) {
         if (ok) {
             failureReported_ = false;
         } else {
@@ -226,7 +227,7 @@ void FileCommands::saveNamed(const std::function<void(bool)> &done, bool reportF
         }
         if (done)
             done(ok);
-    });
+    }, full);
 }
 
 void FileCommands::saveAsThen(const std::function<void(bool)> &done)
@@ -290,7 +291,7 @@ bool FileCommands::canQuitApp()
     };
     if (Settings::boolValue(QStringLiteral("saveOnExit")) && collection_->dataChanged() && !isUntitled()) {
         needsSaving_ = false;
-        saveNamed(noteQuitWrite, true);
+        saveNamed(noteQuitWrite, true, true);
         return true;
     }
     if (!collection_->dataChanged())

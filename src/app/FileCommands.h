@@ -75,7 +75,8 @@ private:
     // Runs proceed once the data are safe: unchanged, saved, or given up by "Don't save".
     void askToSaveThen(const std::function<void()> &proceed);
     void saveThen(const std::function<void(bool saved)> &done);
-    void saveNamed(const std::function<void(bool saved)> &done, bool reportFailure);
+    // full: every record is written out anew (the user's Save, quit), not only what changed.
+    void saveNamed(const std::function<void(bool saved)> &done, bool reportFailure, bool full);
     void saveAsThen(const std::function<void(bool saved)> &done);
     void saveDialogEnded(const QString &path);
     bool readFile(const QString &path);

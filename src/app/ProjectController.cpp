@@ -3,13 +3,14 @@
 #include "AlertPresenter.h"
 #include "BackgroundSaver.h"
 #include "DataFileLock.h"
+#include "DataSnapshot.h"
 #include "DockBadge.h"
 #include "FileCommands.h"
 #include "MainWindow.h"
+#include "StatusLine.h"
 #include "StatusMenu.h"
 #include "TimerCommands.h"
 #include "WebsiteOpener.h"
-#include "collection/DataFile.h"
 #include "collection/ProjectCollection.h"
 #include "collection/ProjectListModel.h"
 #include "model/Entry.h"
@@ -75,10 +76,10 @@ ProjectController::ProjectController(QObject *parent)
     listModel_ = new ProjectListModel(collection_, this);
     badge_ = new DockBadge(this);
     lock_ = std::make_unique<DataFileLock>();
-    saver_ = std::make_unique<BackgroundSaver>([this] {
-        const QList<Project *> projects = collection_->projectArray();
-        return DataFile::serialize(std::span<const Project *const>(projects.constData(), projects.size()));
-    });
+    snapshot_ = new DataSnapshot(collection_, this);
+    statusLine_ = new StatusLine(collection_, this);
+    connect(statusLine_, &StatusLine::changed, this, &ProjectController::showStatusLine);
+    saver_ = std::make_unique<BackgroundSaver>([this](bool full) { return snapshot_->take(full); });
 
     StatusMenu::Sources sources;
     sources.projects = [this] {
@@ -101,18 +102,16 @@ ProjectController::ProjectController(QObject *parent)
         window_->projectList()->expand(listModel_->indexForProject(project));
     };
     timerHooks.reloadList = [this] { window_->projectList()->viewport()->update(); };
-    timerHooks.updateDetails = [this] { updateDetails(); };
-    timerHooks.refreshStatusMenu = [this] { refreshStatusMenu(); };
-    timerHooks.drawCountIcon = [this] { drawCountIcon(); };
+    timerHooks.updateDetails = [this] { scheduleUpdate(DetailsUpdate); };
+    timerHooks.refreshStatusMenu = [this] { scheduleUpdate(StatusMenuUpdate); };
+    timerHooks.drawCountIcon = [this] { scheduleUpdate(BadgeUpdate); };
     // The entry sheet takes over stopping from the list once it exists: set stopThroughEntrySheet.
     timerCommands_ = new TimerCommands(collection_, std::move(timerHooks), this);
 
     FileCommands::Hooks fileHooks;
     fileHooks.afterNewDatabase = [this] {
-        drawCountIcon();
-        refreshStatusMenu();
         showMainWindow();
-        updateDetails();
+        scheduleUpdate(DetailsUpdate | BadgeUpdate | StatusMenuUpdate);
     };
     fileHooks.afterLoad = [this](const QString &) { afterLoad(); };
     fileHooks.terminate = [this] { applicationWillTerminate(); };
@@ -287,14 +286,12 @@ void ProjectController::connectCollection()
         validateCommands();
     });
     connect(collection_, &ProjectCollection::saveRequested, fileCommands_, &FileCommands::saveAfterChange);
-    connect(collection_, &ProjectCollection::detailsUpdateRequested, this, &ProjectController::updateDetails);
-    connect(collection_, &ProjectCollection::workingEntriesChanged, this, [this] {
-        drawCountIcon();
-        refreshStatusMenu();
-    });
+    connect(collection_, &ProjectCollection::detailsUpdateRequested, this, [this] { scheduleUpdate(DetailsUpdate); });
+    connect(collection_, &ProjectCollection::workingEntriesChanged, this,
+            [this] { scheduleUpdate(BadgeUpdate | StatusMenuUpdate); });
     connect(collection_, &ProjectCollection::projectsReset, this, [this] {
         selectedProject_ = nullptr;
-        refreshStatusMenu();
+        scheduleUpdate(DetailsUpdate | BadgeUpdate | StatusMenuUpdate);
     });
     connect(collection_, &ProjectCollection::projectSelectionRequested, this, [this](Project *project) {
         window_->projectList()->selectRow(listModel_->indexForProject(project));
@@ -359,9 +356,19 @@ void ProjectController::connectCommands()
     connect(list, &MyOutlineView::actionSegmentClicked, timers,
             [timers](const QModelIndex &, int segment) { timers->actionButtonClicked(segment); });
     connect(list, &MyOutlineView::stateClicked, timers, &TimerCommands::stateButtonClicked);
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ProjectController::updateDetails);
-    connect(list, &QTreeView::expanded, listModel_, &ProjectListModel::projectExpanded);
-    connect(list, &QTreeView::collapsed, listModel_, &ProjectListModel::projectCollapsed);
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        validateCommands();
+        scheduleUpdate(DetailsUpdate);
+    });
+    // The expanded flag is kept in the data file; the collection does not announce its change.
+    connect(list, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        snapshot_->projectTouched(listModel_->projectAt(index));
+        listModel_->projectExpanded(index);
+    });
+    connect(list, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        snapshot_->projectTouched(listModel_->projectAt(index));
+        listModel_->projectCollapsed(index);
+    });
     connect(list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         collection_->sortByColumn(ProjectListModel::columnIdentifier(column));
     });
@@ -452,10 +459,34 @@ void ProjectController::updateDetails()
 {
     const SelectedItem item = selectedItem();
     selectedProject_ = item.project;
-    QString info = collection_->statusBarInfo();
+    showStatusLine();
+    validateCommands();
+}
+
+void ProjectController::showStatusLine()
+{
+    QString info = statusLine_->text();
     info.replace(QLatin1Char('\t'), QStringLiteral("      "));
     window_->statusLine()->setText(info);
-    validateCommands();
+}
+
+void ProjectController::scheduleUpdate(int updates)
+{
+    const bool scheduled = scheduledUpdates_ != 0;
+    scheduledUpdates_ |= updates;
+    if (!scheduled)
+        QTimer::singleShot(0, this, &ProjectController::runScheduledUpdates);
+}
+
+void ProjectController::runScheduledUpdates()
+{
+    const int updates = std::exchange(scheduledUpdates_, 0);
+    if (updates & DetailsUpdate)
+        updateDetails();
+    if (updates & BadgeUpdate)
+        drawCountIcon();
+    if (updates & StatusMenuUpdate)
+        refreshStatusMenu();
 }
 
 void ProjectController::refreshTimerFired()
@@ -482,6 +513,8 @@ void ProjectController::afterLoad()
     const QSignalBlocker blocker(list);
     for (const QModelIndex &index : listModel_->expandedProjectIndexes())
         list->expand(index);
+    // The first save after opening then writes out only what changed.
+    saver_->prepareSnapshot();
     updateDetails();
     drawCountIcon();
     refreshStatusMenu();

@@ -10,12 +10,14 @@
 
 class BackgroundSaver;
 class DataFileLock;
+class DataSnapshot;
 class DockBadge;
 class FileCommands;
 class MainWindow;
 class ProjectCollection;
 class ProjectListModel;
 class SingleInstance;
+class StatusLine;
 class StatusMenu;
 class TimerCommands;
 
@@ -49,6 +51,11 @@ public:
     void refreshTimerFired();
     void refreshStatusMenu();
     void drawCountIcon();
+
+    // The same, once on the next turn of the event loop however often a command asks: with years
+    // of data each costs a pass over all entries.
+    enum Update { DetailsUpdate = 1, BadgeUpdate = 2, StatusMenuUpdate = 4 };
+    void scheduleUpdate(int updates);
     Project *selectedProject() const { return selectedProject_; }
     SelectedItem selectedItem() const;
 
@@ -60,6 +67,8 @@ public:
     StatusMenu *statusMenu() const { return statusMenu_; }
     DockBadge *badge() const { return badge_; }
     BackgroundSaver *saver() const { return saver_.get(); }
+    DataSnapshot *snapshot() const { return snapshot_; }
+    StatusLine *statusTotals() const { return statusLine_; }
     const CurrencyFormatter *currencyFormatter() const { return &currencyFormatter_; }
     QTimer *refreshTimer() { return &refreshTimer_; }
 
@@ -82,6 +91,8 @@ private:
     void rebuildStartTimerMenu();
     void applicationWillTerminate();
     void afterLoad();
+    void runScheduledUpdates();
+    void showStatusLine();
 
     LocaleCurrencyFormatter currencyFormatter_;
     ProjectCollection *collection_ = nullptr;
@@ -90,6 +101,9 @@ private:
     DockBadge *badge_ = nullptr;
     StatusMenu *statusMenu_ = nullptr;
     TimerCommands *timerCommands_ = nullptr;
+    DataSnapshot *snapshot_ = nullptr;
+    StatusLine *statusLine_ = nullptr;
+    int scheduledUpdates_ = 0;
     std::unique_ptr<BackgroundSaver> saver_;
     std::unique_ptr<DataFileLock> lock_;
     FileCommands *fileCommands_ = nullptr;

@@ -113,8 +113,12 @@ void TimerCommands::resume()
 void TimerCommands::pauseItem(const SelectedItem &item)
 {
     if (item.isProject()) {
-        for (Entry *entry : timerEntriesOf(*item.project))
-            collection_->pauseEntry(entry);
+        // Only running entries change; telling the collection about the others would cost a
+        // recomputation each on a project with years of entries.
+        for (Entry *entry : timerEntriesOf(*item.project)) {
+            if (entry->isWorking() && !entry->isPaused())
+                collection_->pauseEntry(entry);
+        }
     } else if (Entry *entry = timerEntry(item.entry)) {
         collection_->pauseEntry(entry);
     } else {

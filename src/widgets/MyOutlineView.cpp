@@ -131,6 +131,19 @@ void MyOutlineView::selectRow(const QModelIndex &index)
 
 // ---- Drawing ----
 
+void MyOutlineView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // For a range the tree view looks up every row's rectangle, each by a linear search of the
+    // shown rows: over an expanded project with years of entries that takes seconds. The cells are
+    // not edited in place and every row has the same height, so redrawing what is shown is all
+    // that a change of values needs.
+    if (topLeft.row() != bottomRight.row() || topLeft.parent() != bottomRight.parent()) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void MyOutlineView::paintRowGradient(QPainter *painter, const QRect &rect, const QColor &color)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());

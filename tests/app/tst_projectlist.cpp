@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(pasted->fromDate(), running->fromDate());
         QCOMPARE(app.collection()->undoManager()->undoText(), QStringLiteral("Paste Entry"));
         QCOMPARE(app.list()->selectedRow(), app.rowOf(to));
-        QCOMPARE(app.controller->badge()->shownCount(), 2);
+        QTRY_COMPARE(app.controller->badge()->shownCount(), 2);
     }
 
     void cutAnEntry()

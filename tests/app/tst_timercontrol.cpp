@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(entry->fromDate(), QStringLiteral("05.03.2026"));
         QVERIFY(app.list()->isExpanded(app.rowOf(project)));
         QCOMPARE(app.collection()->undoManager()->undoText(), QStringLiteral("Start"));
-        QCOMPARE(app.controller->badge()->shownCount(), 1);
+        QTRY_COMPARE(app.controller->badge()->shownCount(), 1);
     }
 
     void pauseAndResumeFromTheList()
@@ -105,7 +105,7 @@ private slots:
 
         app.window()->actions().resume->trigger();
         QVERIFY(finished->isWorking());
-        QCOMPARE(app.controller->badge()->shownCount(), 1);
+        QTRY_COMPARE(app.controller->badge()->shownCount(), 1);
     }
 
     void statusMenuListsWorkingEntriesFromPositionFive()
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(start->menu()->actions().at(1)->text(), QStringLiteral("Beta"));
         start->menu()->actions().at(1)->trigger();
         QCOMPARE(app.collection()->numWorkingEntries(), 3);
-        QCOMPARE(entryItems(menu).size(), 3);
+        QTRY_COMPARE(entryItems(menu).size(), 3);
         Q_UNUSED(running);
     }
 
@@ -182,7 +182,7 @@ private slots:
         Clock::setTime(at(9, 50));
         app.collection()->pauseEntry(entry);
         app.controller->refreshStatusMenu();
-        QCOMPARE(app.controller->badge()->shownCount(), 1);
+        QTRY_COMPARE(app.controller->badge()->shownCount(), 1);
 
         Clock::setTime(at(10, 7));
         entryItems(app.controller->statusMenu()->menu()).at(0)->menu()->actions().at(1)->trigger();
@@ -193,8 +193,8 @@ private slots:
         QCOMPARE(entry->time(), 75);
         QCOMPARE(entry->pauseEntries().size(), std::size_t(1));
         QCOMPARE(entry->pauseEntries().front()->to(), at(10, 7));
-        QVERIFY(entryItems(app.controller->statusMenu()->menu()).isEmpty());
-        QCOMPARE(app.controller->badge()->shownCount(), 0);
+        QTRY_VERIFY(entryItems(app.controller->statusMenu()->menu()).isEmpty());
+        QTRY_COMPARE(app.controller->badge()->shownCount(), 0);
         // The stop is not an undoable edit.
         QCOMPARE(app.collection()->undoManager()->undoText(), QStringLiteral("Start"));
     }
@@ -270,7 +270,7 @@ private slots:
         app.list()->selectRow(app.rowOf(project));
         app.window()->actions().deleteItem->trigger();
         QCOMPARE(app.collection()->projectCount(), 0);
-        QCOMPARE(app.controller->badge()->shownCount(), 0);
+        QTRY_COMPARE(app.controller->badge()->shownCount(), 0);
         app.window()->actions().undo->trigger();
         QCOMPARE(app.collection()->projectCount(), 1);
         QCOMPARE(app.collection()->numWorkingEntries(), 1);
