@@ -76,7 +76,9 @@ Fixture &fixture()
 }
 
 // What the filter pass is measured against: the same entries, walked once with a year test and a
-// text test and nothing else.
+// text test and nothing else. The year is the entry's cached start day; no QDateTime is made. Most of
+// the time goes to QString::contains ignoring case (a Unicode case fold per character) and to waiting
+// for the scattered entries' memory, which the pass itself hides by fetching ahead.
 int plainLoop(const ProjectCollection &collection)
 {
     int kept = 0;

@@ -396,6 +396,33 @@ private slots:
         QCOMPARE(commentsOf(byKeys), commentsOf(byComparison));
     }
 
+    // Stored time texts need not be "HH:mm": short, long, empty or odd ones sort as texts.
+    void daySortOfUnusualTimeTexts()
+    {
+        std::mt19937 random(5);
+        const QStringList times { "", "9:00", "09:00", "09:00 ", "09:001", "10:0", "1", QString(QChar(0)) + "9",
+            QStringLiteral("\u00e49:00"), "09:0", "09:00" + QString(QChar(0)) };
+        Project byKeys;
+        Project byComparison;
+        for (int i = 0; i < 300; ++i) {
+            const QString from = times.at(int(random() % times.size()));
+            const QString to = times.at(int(random() % times.size()));
+            for (Project *project : { &byKeys, &byComparison }) {
+                auto entry = std::make_unique<Entry>();
+                entry->setHasPeriod(true);
+                entry->setFromDate(QStringLiteral("05.03.2024"));
+                entry->setFromTime(from);
+                entry->setToDate(QStringLiteral("05.03.2024"));
+                entry->setToTime(to);
+                entry->setComment(QString::number(i));
+                project->appendEntry(std::move(entry));
+            }
+        }
+        EntryOrdering::sortProject(byKeys, QStringLiteral("Day_Col"), true);
+        byComparison.sortEntries(EntryOrdering::orderFor(QStringLiteral("Day_Col"), true));
+        QCOMPARE(commentsOf(byKeys), commentsOf(byComparison));
+    }
+
     void clickingAColumnTwiceReturnsToTheFirstDirection()
     {
         ProjectCollection collection;

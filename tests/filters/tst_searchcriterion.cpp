@@ -504,6 +504,86 @@ private slots:
         tag->setDefaultValue();
         QVERIFY(!tag->testForMatchWithObject(&record));
     }
+
+    // A record answering without a QVariant is judged exactly as one answering the same value in one.
+    void typedValuesMatchLikeVariants()
+    {
+        const QDateTime day(QDate(2009, 3, 5), QTime(0, 0));
+        const QList<KeyValue> values { KeyValue(), KeyValue::ofBool(true), KeyValue::ofBool(false), KeyValue::ofInt(0),
+            KeyValue::ofInt(1), KeyValue::ofInt(-1), KeyValue::ofInt(90), KeyValue::ofText(m_texts[0]),
+            KeyValue::ofText(m_texts[1]), KeyValue::ofText(m_texts[2]), KeyValue::ofText(QString()),
+            KeyValue::ofMoment(day), KeyValue::ofMoment(day.addDays(1)) };
+        const QList<QVariant> wanted { QVariant(1), QVariant(0), QVariant(QStringLiteral("Ab")),
+            QVariant(QStringLiteral("a,b")), QVariant(day), QVariant::fromValue(ArchiveRange { 0, 2 }),
+            QVariant::fromValue(ArchiveIndexSet(1)) };
+        const MPMatchContext context { QDate(2009, 3, 5), 1 };
+        for (int type = MPSearchCriterion::BooleanType; type <= MPSearchCriterion::TagType; ++type) {
+            for (const int kind : MPSearchCriterion::matchKindsForType(type)) {
+                for (const QVariant &objectValue : wanted) {
+                    auto criterion = MPSearchCriterion::criterionForDataType(type, kind, QStringLiteral("key"));
+                    criterion->setObjectValue(objectValue);
+                    for (const KeyValue &value : values) {
+                        const TypedRecord typed(value);
+                        const FakeRecord boxed(QVariantMap { { QStringLiteral("key"), value.toVariant() } });
+                        QVERIFY2(criterion->testForMatchWithObject(&typed, context)
+                                == criterion->testForMatchWithObject(&boxed, context),
+                            qPrintable(QStringLiteral("type %1 kind %2 value %3")
+                                           .arg(type)
+                                           .arg(kind)
+                                           .arg(value.toVariant().toString())));
+                    }
+                }
+            }
+        }
+    }
+
+    // Ignoring case folds each character as Qt's own search does, letters outside ASCII and
+    // surrogate pairs included.
+    void ignoringCaseFoldsLikeQt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wanted");
+        QTest::newRow("ascii") << "Phone CALL" << "call";
+        QTest::newRow("umlaut") << "\u00c4nderung" << "\u00e4n";
+        QTest::newRow("kelvin sign folds to k") << "5 \u212a" << "k";
+        QTest::newRow("long s folds to s") << "\u017fo" << "SO";
+        QTest::newRow("sharp s is not ss") << "Stra\u00dfe" << "STRASSE";
+        QTest::newRow("final sigma") << "\u03bb\u03bf\u03b3\u03bf\u03c2" << "\u039f\u03a3";
+        QTest::newRow("surrogate pair") << "x\U00010400y" << "\U00010428";
+        QTest::newRow("lone surrogate") << QString(QChar(0xd801)) + "a" << "A";
+        QTest::newRow("longer than text") << "ab" << "abc";
+        QTest::newRow("overlapping start") << "aaab" << "AAB";
+    }
+    void ignoringCaseFoldsLikeQt()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wanted);
+        auto criterion
+            = MPSearchCriterion::criterionWithString(wanted, MPSearchCriterion::Contains, QStringLiteral("comment"));
+        const TypedRecord record(KeyValue::ofText(text));
+        QCOMPARE(criterion->testForMatchWithObject(&record, MPMatchContext::current()),
+            text.contains(wanted, Qt::CaseInsensitive));
+    }
+
+private:
+    class TypedRecord : public KeyValueCoding
+    {
+    public:
+        explicit TypedRecord(const KeyValue &value)
+            : m_value(value)
+        {
+        }
+        QVariant valueForKey(const QString &) const override { return m_value.toVariant(); }
+        bool typedValueForKey(int, KeyValue &value) const override
+        {
+            value = m_value;
+            return true;
+        }
+
+    private:
+        KeyValue m_value;
+    };
+    const QStringList m_texts { QStringLiteral("xAbx"), QStringLiteral("a,b"), QStringLiteral("") };
 };
 
 QV_TEST_MAIN(TestSearchCriterion)

@@ -501,6 +501,54 @@ private slots:
         QCOMPARE(running->valueForKey(QStringLiteral("isPaused")), QVariant(true));
         QCOMPARE(running->valueForKey(QStringLiteral("fromDateAsDate")), QVariant(at(2009, 3, 5)));
     }
+
+    // The query engine reads entries through typedValueForKey where it can; it must see exactly what
+    // valueForKey answers, in every state of an entry and for every key, known or not.
+    void typedValuesEqualKeyValues()
+    {
+        Clock::setTime(at(2009, 3, 5, 12, 0));
+        std::vector<std::unique_ptr<EntryBase>> records;
+        records.push_back(std::make_unique<Entry>());
+        records.push_back(finishedEntry(QStringLiteral("09:00"), QStringLiteral("10:30"), 90));
+        records.back()->setComment(QStringLiteral("call"));
+        records.back()->setTags(QStringLiteral("home,office"));
+        static_cast<Entry &>(*records.back()).addPauseEntry(pauseAt(QStringLiteral("09:10"), QStringLiteral("09:25")));
+        records.push_back(runningEntry(at(2009, 3, 5, 10, 0)));
+        records.push_back(runningEntry(at(2009, 3, 5, 11, 0)));
+        static_cast<Entry &>(*records.back()).pause();
+        auto plain = std::make_unique<Entry>();
+        plain->setDate(QStringLiteral("05.03.2009"));
+        plain->setTime(45);
+        plain->setChecked(true);
+        records.push_back(std::move(plain));
+        auto unreadable = finishedEntry(QStringLiteral("9:00"), QStringLiteral("10:00"), 60);
+        unreadable->setFromDate(QStringLiteral("31.02.2009"));
+        records.push_back(std::move(unreadable));
+        auto fee = std::make_unique<FlatFeeEntry>();
+        fee->setDate(QStringLiteral("05.03.2009"));
+        fee->setAmount(12.5f);
+        fee->setComment(QStringLiteral("fee"));
+        records.push_back(std::move(fee));
+        records.push_back(std::make_unique<FlatFeeEntry>());
+        Project rounded = roundingProject(HelpFunctions::RoundUp, 15);
+        records[1]->setParent(&rounded);
+
+        const QStringList keys { "effectiveDuration", "time", "pauseTime", "fromDateAsDate", "toDateAsDate",
+            "isFinished", "isWorking", "isPaused", "hasPeriod", "isChecked", "comment", "tags", "date", "attachments",
+            "isFlatFee", "fromTime", "fromDate", "toTime", "toDate", "pausedAt", "fromAsDate", "toAsDate",
+            "netPauseTime", "minutes", "amount", "noSuchKey", "" };
+        for (const auto &record : records) {
+            for (const QString &key : keys) {
+                const QVariant expected = record->valueForKey(key);
+                KeyValue typed;
+                const QVariant value = record->typedValueForKey(KeyValueCoding::keyNumber(key), typed)
+                    ? typed.toVariant()
+                    : record->valueForKey(key);
+                QVERIFY2(value.metaType() == expected.metaType() && value == expected,
+                    qPrintable(key + QStringLiteral(" of ") + record->stringDescription()));
+            }
+        }
+    }
 };
 
 QV_TEST_MAIN(TestEntry)
