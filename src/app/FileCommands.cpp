@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProgressDialog>
 
 #include <memory>
@@ -64,7 +65,7 @@ void FileCommands::openLastFile()
     const QString path = Settings::stringValue(lastOpenFileKey);
     if (path.isEmpty())
         return;
-    if (collection_->loadCollection(path)) {
+    if (loadShowingProgress(path, nullptr)) {
         window_->showDataFile(path);
         setCurrentFilename(path);
         lock_->hold(path);
@@ -146,21 +147,31 @@ bool FileCommands::openFile(const QString &path)
     return opened->value_or(false);
 }
 
+bool FileCommands::loadShowingProgress(const QString &path, QString *message)
+{
+    // Reading years of data takes a moment; the window says what it is doing meanwhile. Before the
+    // main window is up (at start) the note stands on its own.
+    std::unique_ptr<QProgressDialog> progress;
+    if (QFileInfo(path).size() > progressThreshold) {
+        QWidget *parent = window_->isVisible() ? window_ : nullptr;
+        progress = std::make_unique<QProgressDialog>(tr("Opening “%1”…").arg(QFileInfo(path).fileName()), QString(),
+                                                     0, 0, parent);
+        progress->setWindowTitle(QGuiApplication::applicationDisplayName());
+        progress->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setCancelButton(nullptr);
+        progress->show();
+        // Two turns: one to map the window, one to paint it.
+        for (int i = 0; i < 2; ++i)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return collection_->loadCollection(path, message);
+}
+
 bool FileCommands::readFile(const QString &path)
 {
-    std::unique_ptr<QProgressDialog> progress;
-    if (QFileInfo(path).size() > progressThreshold && window_->isVisible()) {
-        progress = std::make_unique<QProgressDialog>(tr("Opening “%1”…").arg(QFileInfo(path).fileName()), QString(),
-                                                     0, 0, window_);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(0);
-        progress->show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
     QString message;
-    const bool ok = collection_->loadCollection(path, &message);
-    progress.reset();
-    if (!ok) {
+    if (!loadShowingProgress(path, &message)) {
         qWarning().noquote() << QStringLiteral("Failed to load %1: %2").arg(path, message);
         AlertPresenter::critical(window_, tr("Load failed."), tr("The file could not be read."));
         return false;

@@ -80,6 +80,7 @@ private:
     void saveAsThen(const std::function<void(bool saved)> &done);
     void saveDialogEnded(const QString &path);
     bool readFile(const QString &path);
+    bool loadShowingProgress(const QString &path, QString *message);
     void reportSaveFailure();
     void finishQuit();
     void cancelDeferredQuit();

@@ -58,6 +58,7 @@ void MainWindow::createActions()
     a.pause = make(tr("Pause"), QKeySequence(Qt::CTRL | Qt::Key_P), Icons::named(QStringLiteral("btn_pause")));
     a.resume = make(tr("Resume"), QKeySequence(Qt::CTRL | Qt::Key_R), Icons::named(QStringLiteral("btn_play")));
     a.stop = make(tr("Stop"), QKeySequence(Qt::CTRL | Qt::Key_Period), Icons::named(QStringLiteral("btn_stop")));
+    a.stopTimer = make(tr("Stop"), {}, Icons::named(QStringLiteral("btn_stop")));
     a.toggleDetails = make(tr("Details"), QKeySequence(Qt::CTRL | Qt::Key_I),
                            Icons::themed(QStringLiteral("document-properties"), QStringLiteral("details")));
     a.toggleDetails->setCheckable(true);
@@ -132,7 +133,7 @@ void MainWindow::createToolbar()
     const Actions &a = actions_;
     toolbar_->addAction(a.deleteItem);
     toolbar_->addSeparator();
-    toolbar_->addActions({a.pause, a.resume, a.stop});
+    toolbar_->addActions({a.pause, a.resume, a.stopTimer});
     auto *spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);

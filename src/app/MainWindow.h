@@ -36,6 +36,8 @@ public:
         QAction *pause = nullptr;
         QAction *resume = nullptr;
         QAction *stop = nullptr;
+        // The toolbar's Stop stops a timer only; the menu's also pauses a selected project.
+        QAction *stopTimer = nullptr;
         QAction *toggleDetails = nullptr;
         QAction *showMainWindow = nullptr;
         QAction *openWebsite = nullptr;

@@ -332,9 +332,11 @@ void ProjectController::connectCommands()
     connect(a.deleteItem, &QAction::triggered, timers, &TimerCommands::deleteSelected);
     connect(a.pause, &QAction::triggered, timers, &TimerCommands::pause);
     connect(a.resume, &QAction::triggered, timers, &TimerCommands::resume);
-    connect(a.stop, &QAction::triggered, timers, [timers] {
-        timers->actionButtonClicked(TimerCommands::SegmentPauseOrStop);
-    });
+    for (QAction *stop : {a.stop, a.stopTimer}) {
+        connect(stop, &QAction::triggered, timers, [timers] {
+            timers->actionButtonClicked(TimerCommands::SegmentPauseOrStop);
+        });
+    }
     connect(a.toggleDetails, &QAction::toggled, this, &ProjectController::toggleDrawer);
     connect(window_->detailsDrawer(), &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (!visible && !window_->isHidden() && !window_->detailsDrawer()->isVisible())
@@ -386,8 +388,7 @@ void ProjectController::buildContextMenus()
 {
     const MainWindow::Actions &a = window_->actions();
     auto *projectMenu = new QMenu(window_.get());
-    QAction *start = projectMenu->addAction(a.stop->icon().isNull() ? QIcon() : window_->startTimerMenu()->icon(),
-                                            tr("Start Timer"));
+    QAction *start = projectMenu->addAction(window_->startTimerMenu()->icon(), tr("Start Timer"));
     connect(start, &QAction::triggered, timerCommands_,
             [this] { timerCommands_->actionButtonClicked(TimerCommands::SegmentStart); });
     projectMenu->addActions({a.pause, a.resume});
@@ -448,6 +449,7 @@ void ProjectController::validateCommands()
     a.pause->setEnabled(timerCommands_->canPause());
     a.resume->setEnabled(timerCommands_->canResume());
     a.stop->setEnabled(timerCommands_->canStopFromMenu());
+    a.stopTimer->setEnabled(timerCommands_->canStopFromToolbar());
     const QModelIndex row = window_->projectList()->selectedRow();
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     a.copy->setEnabled(listModel_->isEditCommandEnabled(ProjectListModel::CopyCommand, row, clipboard));

@@ -317,14 +317,15 @@ private slots:
         QVERIFY(!a.deleteItem->isEnabled() && !a.pause->isEnabled() && !a.resume->isEnabled() && !a.stop->isEnabled());
 
         app.list()->selectRow(app.rowOf(running));
-        QVERIFY(a.pause->isEnabled() && !a.resume->isEnabled() && a.stop->isEnabled());
+        QVERIFY(a.pause->isEnabled() && !a.resume->isEnabled() && a.stop->isEnabled() && a.stopTimer->isEnabled());
 
         app.list()->selectRow(app.rowOf(fee));
         QVERIFY(!a.pause->isEnabled() && !a.resume->isEnabled() && !a.stop->isEnabled() && a.deleteItem->isEnabled());
 
-        // The menu's Stop on a project pauses its timers.
+        // The menu's Stop on a project pauses its timers; the toolbar's stops timers only.
         app.list()->selectRow(app.rowOf(project));
         QVERIFY(a.stop->isEnabled());
+        QVERIFY(!a.stopTimer->isEnabled());
         a.stop->trigger();
         QVERIFY(running->isPaused() && running->isWorking());
     }
