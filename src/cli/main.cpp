@@ -5,13 +5,12 @@
 #include "CliRunner.h"
 
 #include "platform/Settings.h"
+#include "platform/TimeZoneSetup.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QTimeZone>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -43,25 +42,12 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
     fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-// With TZ unset the C library checks /etc/localtime again at every local-time conversion, which
-// makes reports of large files several times slower; naming the system's zone once avoids that.
-void nameTimeZone()
-{
-    if (!qEnvironmentVariableIsEmpty("TZ"))
-        return;
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (zone.isEmpty())
-        return;
-    qputenv("TZ", zone);
-    tzset();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietMessages);
-    nameTimeZone();
+    pinProcessTimeZone();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
