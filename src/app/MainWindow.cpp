@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFrame>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -147,7 +148,11 @@ void MainWindow::createCentralArea()
     splitter_->setChildrenCollapsible(false);
 
     // The customer list takes this place; until it does, the sidebar keeps its width in the splitter.
-    customerSidebar_ = new QWidget(splitter_);
+    auto *sidebar = new QFrame(splitter_);
+    sidebar->setFrameShape(QFrame::StyledPanel);
+    sidebar->setBackgroundRole(QPalette::Base);
+    sidebar->setAutoFillBackground(true);
+    customerSidebar_ = sidebar;
     customerSidebar_->setObjectName(QStringLiteral("customerSidebar"));
     customerSidebar_->setMinimumWidth(150);
     auto *sidebarLayout = new QVBoxLayout(customerSidebar_);

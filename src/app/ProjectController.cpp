@@ -153,6 +153,8 @@ void ProjectController::awakeFromNib()
     refreshTimer_.setInterval(refreshIntervalMs);
     connect(&refreshTimer_, &QTimer::timeout, this, &ProjectController::refreshTimerFired, Qt::UniqueConnection);
     refreshTimer_.start();
+    // The question stands in front of the window it welcomes to.
+    window_->show();
     askWelcomeQuestion();
     updateDetails();
     Paths::ensureSupportFolder();
@@ -161,7 +163,6 @@ void ProjectController::awakeFromNib()
     statusMenu_->activateStatusMenu();
     statusMenu_->setIcon(badge_->currentIcon());
     isStartingUp_ = false;
-    window_->show();
 }
 
 void ProjectController::centreOnce()
@@ -191,7 +192,7 @@ void ProjectController::setUpProjectList()
                              ProjectListModel::DescriptionColumn};
         for (int visual = 0; visual < int(std::size(order)); ++visual)
             header->moveSection(header->visualIndex(order[visual]), visual);
-        header->resizeSection(ProjectListModel::DayColumn, 230);
+        header->resizeSection(ProjectListModel::DayColumn, 210);
         header->resizeSection(ProjectListModel::DurationColumn, 90);
     }
     header->setSortIndicatorShown(true);

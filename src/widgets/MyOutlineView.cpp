@@ -63,7 +63,7 @@ void MyOutlineView::setModel(QAbstractItemModel *model)
     }
     if (state >= 0) {
         header()->setSectionResizeMode(state, QHeaderView::Fixed);
-        header()->resizeSection(state, 56);
+        header()->resizeSection(state, 50);
     }
 }
 

@@ -45,8 +45,9 @@ QColor ProjectListDelegate::textColor(const QStyleOptionViewItem &option, const 
     QColor color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     if (index.data(ProjectListModel::PausedRole).toBool())
         color = option.palette.color(QPalette::Disabled, QPalette::Text);
+    // A lighter red on the selection colour, where plain red would hardly read.
     if (modelColumn(index) == ProjectListModel::DurationColumn && index.data(ProjectListModel::RunningRole).toBool())
-        color = QColor(Qt::red);
+        color = selected ? QColor(255, 168, 168) : QColor(Qt::red);
     if (index.data(ProjectListModel::FilteredOutRole).toBool())
         color.setAlphaF(color.alphaF() * fadedOpacity);
     return color;

@@ -100,6 +100,8 @@ private slots:
         };
 
         QCOMPARE(color(running, ProjectListModel::DurationColumn), QColor(Qt::red));
+        const QColor selectedRunning = color(running, ProjectListModel::DurationColumn, true);
+        QVERIFY(selectedRunning.red() == 255 && selectedRunning.green() < 200);
         QCOMPARE(color(running, ProjectListModel::DayColumn), palette.color(QPalette::Text));
         QCOMPARE(color(running, ProjectListModel::DayColumn, true), palette.color(QPalette::HighlightedText));
         QCOMPARE(color(paused, ProjectListModel::DurationColumn), palette.color(QPalette::Disabled, QPalette::Text));
