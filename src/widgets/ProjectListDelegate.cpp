@@ -67,6 +67,10 @@ void ProjectListDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
         option->font.setStyle(QFont::StyleOblique);
         option->fontMetrics = QFontMetrics(option->font);
     }
+    // Every row is one line high; a description of several lines is shown joined. (The base class
+    // has turned the line breaks into line separators already.)
+    if (option->text.contains(QChar::LineSeparator) || option->text.contains(QLatin1Char('\n')))
+        option->text = option->text.simplified();
     if (modelColumn(index) == ProjectListModel::DurationColumn)
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     if (modelColumn(index) == ProjectListModel::DayColumn) {
@@ -165,8 +169,10 @@ void ProjectListDelegate::paintCheckBox(QPainter *painter, const QStyleOptionVie
 
 QSize ProjectListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(qMax(size.height(), minimumRowHeight));
+    size.setHeight(qMax(opt.fontMetrics.height() + 8, minimumRowHeight));
     if (modelColumn(index) == ProjectListModel::ActionColumn)
         size.setWidth(ActionSegments::cellWidth);
     return size;
