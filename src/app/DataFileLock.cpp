@@ -1,5 +1,7 @@
 #include "DataFileLock.h"
 
+#include "export/DataFileLock.h"
+
 #include <QDebug>
 #include <QLockFile>
 
@@ -8,7 +10,8 @@ DataFileLock::~DataFileLock() = default;
 
 QString DataFileLock::lockPathFor(const QString &dataFile)
 {
-    return dataFile + QStringLiteral(".lock");
+    // The name the command-line companion looks for too, so neither writes over the other.
+    return dataFileLockPath(dataFile);
 }
 
 bool DataFileLock::hold(const QString &dataFile)

@@ -226,6 +226,9 @@ void FileCommands::saveNamed(const std::function<void(bool)> &done, bool reportF
 {
     needsSaving_ = false;
     const QString path = Settings::stringValue(lastOpenFileKey);
+    // The lock may have been held by another program when the file was opened.
+    if (!lock_->isLocked())
+        lock_->hold(path);
     saver_->requestSave(path, [this, done, reportFailure](bool ok, const QString &error) {
         if (ok) {
             failureReported_ = false;
