@@ -309,6 +309,13 @@ private slots:
         app.window()->actions().toggleDetails->trigger();
         QVERIFY(!drawer->isVisible());
         QCOMPARE(Settings::intValue(QStringLiteral("DrawerState")), 0);
+
+        // Closing the window with the drawer open keeps the drawer's state for the next start.
+        app.window()->actions().toggleDetails->trigger();
+        app.window()->close();
+        QCOMPARE(Settings::intValue(QStringLiteral("DrawerState")), 2);
+        app.controller->showMainWindow();
+        QVERIFY(drawer->isVisible());
     }
 
     void closingTheWindowKeepsTheProgram()
