@@ -46,8 +46,9 @@ int AlertPresenter::run(QWidget *parent, const Alert &alert)
 
 void AlertPresenter::critical(QWidget *parent, const QString &message, const QString &informativeText)
 {
-    run(parent, {Style::Critical, message, informativeText,
-                 {{QCoreApplication::translate("AlertPresenter", "OK"), QMessageBox::AcceptRole}}});
+    run(parent,
+        { Style::Critical, message, informativeText,
+            { { QCoreApplication::translate("AlertPresenter", "OK"), QMessageBox::AcceptRole } } });
 }
 
 void AlertPresenter::setAutomatic(bool automatic)

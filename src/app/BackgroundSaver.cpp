@@ -56,7 +56,7 @@ void BackgroundSaver::startSnapshot()
     const QString path = std::exchange(pendingPath_, QString());
     const quint64 id = submit(path, std::exchange(pendingFull_, false));
     for (Done &done : pendingDone_)
-        waiting_.push_back({id, std::move(done)});
+        waiting_.push_back({ id, std::move(done) });
     pendingDone_.clear();
 }
 
@@ -64,7 +64,7 @@ quint64 BackgroundSaver::submit(const QString &path, bool full)
 {
     QElapsedTimer timer;
     timer.start();
-    Job job {nextJobId_++, path, snapshot_(full)};
+    Job job { nextJobId_++, path, snapshot_(full) };
     lastSnapshotMs_ = timer.elapsed();
     jobGenerations_.emplace_back(job.id, generation_);
     {
@@ -116,7 +116,8 @@ void BackgroundSaver::run()
             writing_ = false;
         }
         idle_.notify_all();
-        QMetaObject::invokeMethod(this, [this] { drainResults(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { drainResults(); }, Qt::QueuedConnection);
     }
 }
 
@@ -124,7 +125,7 @@ BackgroundSaver::Result BackgroundSaver::write(const Job &job)
 {
     QElapsedTimer timer;
     timer.start();
-    Result result {job.id, job.path, false, QString(), 0};
+    Result result { job.id, job.path, false, QString(), 0 };
     result.ok = DataFile::writeAtomically(job.path, DataSnapshot::join(job.pieces), &result.error);
     result.milliseconds = timer.elapsed();
     return result;

@@ -31,7 +31,8 @@ bool DataFileLock::hold(const QString &dataFile)
     qint64 pid = 0;
     QString host, application;
     lock_->getLockInfo(&pid, &host, &application);
-    qWarning().noquote() << QStringLiteral("Data file %1 is in use by process %2 on %3").arg(dataFile).arg(pid).arg(host);
+    qWarning().noquote()
+        << QStringLiteral("Data file %1 is in use by process %2 on %3").arg(dataFile).arg(pid).arg(host);
     return false;
 }
 

@@ -59,7 +59,7 @@ void DataSnapshot::invalidateAll()
 
 QByteArray DataSnapshot::pieceOf(const Project *project)
 {
-    const Project *const one[] = {project};
+    const Project *const one[] = { project };
     const QByteArray document = DataFile::serialize(std::span<const Project *const>(one, 1));
     const qsizetype start = document.indexOf(rootOpen) + qsizetype(sizeof(rootOpen) - 1);
     const qsizetype end = document.lastIndexOf(rootClose);
@@ -80,7 +80,7 @@ std::vector<QByteArray> DataSnapshot::take(bool full)
 
     const QList<Project *> projects = collection_->projectArray();
     if (projects.isEmpty())
-        return {DataFile::serialize(std::span<const Project *const>())};
+        return { DataFile::serialize(std::span<const Project *const>()) };
 
     std::vector<QByteArray> pieces;
     pieces.reserve(projects.size() + 2);

@@ -28,7 +28,7 @@ constexpr qint64 progressThreshold = 2 * 1024 * 1024;
 } // namespace
 
 FileCommands::FileCommands(ProjectCollection *collection, BackgroundSaver *saver, DataFileLock *lock,
-                           MainWindow *window, Hooks hooks, QObject *parent)
+    MainWindow *window, Hooks hooks, QObject *parent)
     : QObject(parent)
     , collection_(collection)
     , saver_(saver)
@@ -83,13 +83,11 @@ void FileCommands::openLastFile()
 
 int FileCommands::askUserToSaveChanges()
 {
-    const int index = AlertPresenter::run(
-        window_, {AlertPresenter::Style::Informational,
-                  tr("Do you want to save your changes?"),
-                  tr("If you don't save, your changes are lost."),
-                  {{tr("Save"), QMessageBox::AcceptRole},
-                   {tr("Cancel"), QMessageBox::RejectRole},
-                   {tr("Don't save"), QMessageBox::DestructiveRole}}});
+    const int index = AlertPresenter::run(window_,
+        { AlertPresenter::Style::Informational, tr("Do you want to save your changes?"),
+            tr("If you don't save, your changes are lost."),
+            { { tr("Save"), QMessageBox::AcceptRole }, { tr("Cancel"), QMessageBox::RejectRole },
+                { tr("Don't save"), QMessageBox::DestructiveRole } } });
     // An alert closed without a choice keeps the data, as Cancel does.
     return index < 0 ? AnswerCancel : AnswerSave + index;
 }
@@ -131,12 +129,13 @@ void FileCommands::newDatabase()
 
 void FileCommands::load()
 {
-    FileDialogPresenter::open(window_, FileDialogPresenter::Kind::Open, startingDirectory(), [this](const QString &path) {
-        if (path.isEmpty())
-            return;
-        Settings::setValue(QStringLiteral("StartingDirectory"), QFileInfo(path).absolutePath());
-        openFile(path);
-    });
+    FileDialogPresenter::open(
+        window_, FileDialogPresenter::Kind::Open, startingDirectory(), [this](const QString &path) {
+            if (path.isEmpty())
+                return;
+            Settings::setValue(QStringLiteral("StartingDirectory"), QFileInfo(path).absolutePath());
+            openFile(path);
+        });
 }
 
 bool FileCommands::openFile(const QString &path)
@@ -154,8 +153,8 @@ bool FileCommands::loadShowingProgress(const QString &path, QString *message)
     std::unique_ptr<QProgressDialog> progress;
     if (QFileInfo(path).size() > progressThreshold) {
         QWidget *parent = window_->isVisible() ? window_ : nullptr;
-        progress = std::make_unique<QProgressDialog>(tr("Opening “%1”…").arg(QFileInfo(path).fileName()), QString(),
-                                                     0, 0, parent);
+        progress = std::make_unique<QProgressDialog>(
+            tr("Opening “%1”…").arg(QFileInfo(path).fileName()), QString(), 0, 0, parent);
         progress->setWindowTitle(QGuiApplication::applicationDisplayName());
         progress->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         progress->setMinimumDuration(0);
@@ -229,19 +228,22 @@ void FileCommands::saveNamed(const std::function<void(bool)> &done, bool reportF
     // The lock may have been held by another program when the file was opened.
     if (!lock_->isLocked())
         lock_->hold(path);
-    saver_->requestSave(path, [this, done, reportFailure](bool ok, const QString &error) {
-        if (ok) {
-            failureReported_ = false;
-        } else {
-            qWarning().noquote() << QStringLiteral("Failed to save %1: %2").arg(currentFilename_, error);
-            if (reportFailure) {
-                failureReported_ = true;
-                reportSaveFailure();
+    saver_->requestSave(
+        path,
+        [this, done, reportFailure](bool ok, const QString &error) {
+            if (ok) {
+                failureReported_ = false;
+            } else {
+                qWarning().noquote() << QStringLiteral("Failed to save %1: %2").arg(currentFilename_, error);
+                if (reportFailure) {
+                    failureReported_ = true;
+                    reportSaveFailure();
+                }
             }
-        }
-        if (done)
-            done(ok);
-    }, full);
+            if (done)
+                done(ok);
+        },
+        full);
 }
 
 void FileCommands::saveAsThen(const std::function<void(bool)> &done)
@@ -252,7 +254,7 @@ void FileCommands::saveAsThen(const std::function<void(bool)> &done)
     if (dialogOpen)
         return;
     FileDialogPresenter::open(window_, FileDialogPresenter::Kind::Save, startingDirectory(),
-                              [this](const QString &path) { saveDialogEnded(path); });
+        [this](const QString &path) { saveDialogEnded(path); });
 }
 
 void FileCommands::saveDialogEnded(const QString &path)

@@ -36,7 +36,7 @@ public:
     };
 
     FileCommands(ProjectCollection *collection, BackgroundSaver *saver, DataFileLock *lock, MainWindow *window,
-                 Hooks hooks, QObject *parent = nullptr);
+        Hooks hooks, QObject *parent = nullptr);
 
     static QString untitled() { return QStringLiteral("untitled"); }
     QString currentFilename() const { return currentFilename_; }

@@ -59,7 +59,7 @@ void FileDialogPresenter::open(QWidget *parent, Kind kind, const QString &startD
     }
 
     auto *dialog = new QFileDialog(parent, kind == Kind::Open ? tr("Open") : tr("Save"),
-                                   startDirectory.isEmpty() ? QDir::homePath() : startDirectory);
+        startDirectory.isEmpty() ? QDir::homePath() : startDirectory);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setNameFilter(tr("Quorvel projects (*.projects)"));

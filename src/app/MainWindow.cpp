@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFrame>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -33,7 +33,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 QSize MainWindow::sizeHint() const
 {
-    return {1040, 640};
+    return { 1040, 640 };
 }
 
 void MainWindow::createActions()
@@ -55,13 +55,14 @@ void MainWindow::createActions()
     a.cut = make(tr("Cut"), QKeySequence::Cut, Icons::themed(QStringLiteral("edit-cut")));
     a.copy = make(tr("Copy"), QKeySequence::Copy, Icons::themed(QStringLiteral("edit-copy")));
     a.paste = make(tr("Paste"), QKeySequence::Paste, Icons::themed(QStringLiteral("edit-paste")));
-    a.deleteItem = make(tr("Delete"), QKeySequence::Delete, Icons::themed(QStringLiteral("edit-delete"), QStringLiteral("Trash")));
+    a.deleteItem = make(
+        tr("Delete"), QKeySequence::Delete, Icons::themed(QStringLiteral("edit-delete"), QStringLiteral("Trash")));
     a.pause = make(tr("Pause"), QKeySequence(Qt::CTRL | Qt::Key_P), Icons::named(QStringLiteral("btn_pause")));
     a.resume = make(tr("Resume"), QKeySequence(Qt::CTRL | Qt::Key_R), Icons::named(QStringLiteral("btn_play")));
     a.stop = make(tr("Stop"), QKeySequence(Qt::CTRL | Qt::Key_Period), Icons::named(QStringLiteral("btn_stop")));
     a.stopTimer = make(tr("Stop"), {}, Icons::named(QStringLiteral("btn_stop")));
     a.toggleDetails = make(tr("Details"), QKeySequence(Qt::CTRL | Qt::Key_I),
-                           Icons::themed(QStringLiteral("document-properties"), QStringLiteral("details")));
+        Icons::themed(QStringLiteral("document-properties"), QStringLiteral("details")));
     a.toggleDetails->setCheckable(true);
     a.showMainWindow = make(tr("Main Window"), QKeySequence(Qt::CTRL | Qt::Key_0));
     a.openWebsite = make(tr("Quorvel Website"));
@@ -81,24 +82,24 @@ void MainWindow::createMenus()
 {
     const Actions &a = actions_;
     QMenu *file = menuBar()->addMenu(tr("&File"));
-    file->addActions({a.newDatabase, a.open});
+    file->addActions({ a.newDatabase, a.open });
     file->addSeparator();
-    file->addActions({a.closeWindow, a.save, a.saveAs, a.revert});
+    file->addActions({ a.closeWindow, a.save, a.saveAs, a.revert });
     file->addSeparator();
     file->addAction(a.quit);
 
     editMenu_ = menuBar()->addMenu(tr("&Edit"));
     editMenu_->addSeparator();
-    editMenu_->addActions({a.cut, a.copy, a.paste, a.deleteItem});
+    editMenu_->addActions({ a.cut, a.copy, a.paste, a.deleteItem });
 
     QMenu *timer = menuBar()->addMenu(tr("&Timer"));
     startTimerMenu_ = timer->addMenu(Icons::named(QStringLiteral("btn_clock")), tr("Start Timer"));
     timer->addSeparator();
-    timer->addActions({a.pause, a.resume, a.stop});
+    timer->addActions({ a.pause, a.resume, a.stop });
 
     QMenu *view = menuBar()->addMenu(tr("&View"));
     columnMenu_ = view->addMenu(tr("Columns"));
-    columnMenu_->addActions({a.showDescriptionColumn, a.showStateColumn, a.showActionColumn, a.showDurationColumn});
+    columnMenu_->addActions({ a.showDescriptionColumn, a.showStateColumn, a.showActionColumn, a.showDurationColumn });
     view->addSeparator();
     view->addAction(a.toggleDetails);
 
@@ -121,7 +122,7 @@ void MainWindow::setUndoStack(QUndoStack *stack)
     a.redo->setShortcut(QKeySequence::Redo);
     a.redo->setIcon(Icons::themed(QStringLiteral("edit-redo")));
     QAction *first = editMenu_->actions().value(0);
-    editMenu_->insertActions(first, {a.undo, a.redo});
+    editMenu_->insertActions(first, { a.undo, a.redo });
 }
 
 void MainWindow::createToolbar()
@@ -130,11 +131,11 @@ void MainWindow::createToolbar()
     toolbar_->setObjectName(QStringLiteral("mainToolbar"));
     toolbar_->setMovable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar_->setIconSize({22, 22});
+    toolbar_->setIconSize({ 22, 22 });
     const Actions &a = actions_;
     toolbar_->addAction(a.deleteItem);
     toolbar_->addSeparator();
-    toolbar_->addActions({a.pause, a.resume, a.stopTimer});
+    toolbar_->addActions({ a.pause, a.resume, a.stopTimer });
     auto *spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
@@ -176,7 +177,7 @@ void MainWindow::createCentralArea()
     splitter_->addWidget(listPane);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({190, 850});
+    splitter_->setSizes({ 190, 850 });
     setCentralWidget(splitter_);
 }
 

@@ -41,10 +41,10 @@ const QString frameSaveName = QStringLiteral("MainWindow");
 
 // The optional columns with the settings that show them, in the order they are handled.
 const std::pair<const char *, const char *> optionalColumns[] = {
-    {"Description_Col", "showDescriptionColumn"},
-    {"State_Col", "showStateColumn"},
-    {"Action_Col", "showActionColumn"},
-    {"Duration_Col", "showDurationColumn"},
+    { "Description_Col", "showDescriptionColumn" },
+    { "State_Col", "showStateColumn" },
+    { "Action_Col", "showActionColumn" },
+    { "Duration_Col", "showDurationColumn" },
 };
 
 // The running net time of a working timer: from its start to now, less the pauses inside.
@@ -98,9 +98,8 @@ ProjectController::ProjectController(QObject *parent)
     timerHooks.projectCheckState = [this](const Project &project) {
         return listModel_->indexForProject(&project, ProjectListModel::StateColumn).data(Qt::CheckStateRole).toInt();
     };
-    timerHooks.expandProject = [this](Project *project) {
-        window_->projectList()->expand(listModel_->indexForProject(project));
-    };
+    timerHooks.expandProject
+        = [this](Project *project) { window_->projectList()->expand(listModel_->indexForProject(project)); };
     timerHooks.reloadList = [this] { window_->projectList()->viewport()->update(); };
     timerHooks.updateDetails = [this] { scheduleUpdate(DetailsUpdate); };
     timerHooks.refreshStatusMenu = [this] { scheduleUpdate(StatusMenuUpdate); };
@@ -187,9 +186,8 @@ void ProjectController::setUpProjectList()
     const QByteArray state = Settings::value(QStringLiteral("projectListColumns")).toByteArray();
     if (state.isEmpty() || !header->restoreState(state)) {
         // Day, duration, the timer buttons and the check box, then the description, which takes the rest.
-        const int order[] = {ProjectListModel::DayColumn, ProjectListModel::DurationColumn,
-                             ProjectListModel::ActionColumn, ProjectListModel::StateColumn,
-                             ProjectListModel::DescriptionColumn};
+        const int order[] = { ProjectListModel::DayColumn, ProjectListModel::DurationColumn,
+            ProjectListModel::ActionColumn, ProjectListModel::StateColumn, ProjectListModel::DescriptionColumn };
         for (int visual = 0; visual < int(std::size(order)); ++visual)
             header->moveSection(header->visualIndex(order[visual]), visual);
         header->resizeSection(ProjectListModel::DayColumn, 210);
@@ -200,7 +198,7 @@ void ProjectController::setUpProjectList()
     header->setSortIndicator(sorted, collection_->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this,
-            [this, header](const QPoint &pos) { window_->columnSelectionMenu()->popup(header->mapToGlobal(pos)); });
+        [this, header](const QPoint &pos) { window_->columnSelectionMenu()->popup(header->mapToGlobal(pos)); });
     updateVisibleColumns();
 }
 
@@ -229,7 +227,7 @@ void ProjectController::toggleDrawer(bool open)
     drawer->setVisible(open);
     if (open) {
         const int width = qRound(Settings::doubleValue(QStringLiteral("drawerWidth")));
-        window_->resizeDocks({drawer}, {qMax(width, 120)}, Qt::Horizontal);
+        window_->resizeDocks({ drawer }, { qMax(width, 120) }, Qt::Horizontal);
     }
     const QSignalBlocker blocker(window_->actions().toggleDetails);
     window_->actions().toggleDetails->setChecked(open);
@@ -240,13 +238,11 @@ void ProjectController::askWelcomeQuestion()
 {
     if (!Settings::boolValue(QStringLiteral("showInfo")))
         return;
-    const int answer = AlertPresenter::run(
-        window_.get(), {AlertPresenter::Style::Informational,
-                        tr("Welcome to Quorvel!"),
-                        tr("Do you want to visit the Ostrevel website for newest information and special offers?"),
-                        {{tr("Yes"), QMessageBox::YesRole},
-                         {tr("No"), QMessageBox::NoRole},
-                         {tr("Remind me later"), QMessageBox::RejectRole}}});
+    const int answer = AlertPresenter::run(window_.get(),
+        { AlertPresenter::Style::Informational, tr("Welcome to Quorvel!"),
+            tr("Do you want to visit the Ostrevel website for newest information and special offers?"),
+            { { tr("Yes"), QMessageBox::YesRole }, { tr("No"), QMessageBox::NoRole },
+                { tr("Remind me later"), QMessageBox::RejectRole } } });
     if (answer == 0) {
         WebsiteOpener::open(QUrl(Settings::stringValue(QStringLiteral("makerWebsite"))));
         Settings::setValue(QStringLiteral("showInfo"), false);
@@ -259,7 +255,7 @@ void ProjectController::updateVisibleColumns()
 {
     QHeaderView *header = window_->projectList()->header();
     const MainWindow::Actions &a = window_->actions();
-    QAction *const toggles[] = {a.showDescriptionColumn, a.showStateColumn, a.showActionColumn, a.showDurationColumn};
+    QAction *const toggles[] = { a.showDescriptionColumn, a.showStateColumn, a.showActionColumn, a.showDurationColumn };
     int i = 0;
     for (const auto &[identifier, key] : optionalColumns) {
         const int column = ProjectListModel::columnForIdentifier(QString::fromLatin1(identifier));
@@ -289,14 +285,13 @@ void ProjectController::connectCollection()
     connect(collection_, &ProjectCollection::saveRequested, fileCommands_, &FileCommands::saveAfterChange);
     connect(collection_, &ProjectCollection::detailsUpdateRequested, this, [this] { scheduleUpdate(DetailsUpdate); });
     connect(collection_, &ProjectCollection::workingEntriesChanged, this,
-            [this] { scheduleUpdate(BadgeUpdate | StatusMenuUpdate); });
+        [this] { scheduleUpdate(BadgeUpdate | StatusMenuUpdate); });
     connect(collection_, &ProjectCollection::projectsReset, this, [this] {
         selectedProject_ = nullptr;
         scheduleUpdate(DetailsUpdate | BadgeUpdate | StatusMenuUpdate);
     });
-    connect(collection_, &ProjectCollection::projectSelectionRequested, this, [this](Project *project) {
-        window_->projectList()->selectRow(listModel_->indexForProject(project));
-    });
+    connect(collection_, &ProjectCollection::projectSelectionRequested, this,
+        [this](Project *project) { window_->projectList()->selectRow(listModel_->indexForProject(project)); });
     connect(collection_, &ProjectCollection::entrySelectionRequested, this, [this](EntryBase *entry) {
         MyOutlineView *list = window_->projectList();
         if (entry && entry->parent())
@@ -304,8 +299,8 @@ void ProjectController::connectCollection()
         list->selectRow(listModel_->indexForEntry(entry));
     });
     connect(collection_, &ProjectCollection::sortingChanged, this, [this](const QString &identifier, bool ascending) {
-        window_->projectList()->header()->setSortIndicator(ProjectListModel::columnForIdentifier(identifier),
-                                                           ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        window_->projectList()->header()->setSortIndicator(
+            ProjectListModel::columnForIdentifier(identifier), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
     connect(badge_, &DockBadge::iconChanged, this, [this](const QIcon &icon) {
         window_->setWindowIcon(icon);
@@ -333,10 +328,9 @@ void ProjectController::connectCommands()
     connect(a.deleteItem, &QAction::triggered, timers, &TimerCommands::deleteSelected);
     connect(a.pause, &QAction::triggered, timers, &TimerCommands::pause);
     connect(a.resume, &QAction::triggered, timers, &TimerCommands::resume);
-    for (QAction *stop : {a.stop, a.stopTimer}) {
-        connect(stop, &QAction::triggered, timers, [timers] {
-            timers->actionButtonClicked(TimerCommands::SegmentPauseOrStop);
-        });
+    for (QAction *stop : { a.stop, a.stopTimer }) {
+        connect(stop, &QAction::triggered, timers,
+            [timers] { timers->actionButtonClicked(TimerCommands::SegmentPauseOrStop); });
     }
     connect(a.toggleDetails, &QAction::toggled, this, &ProjectController::toggleDrawer);
     connect(window_->detailsDrawer(), &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -344,10 +338,9 @@ void ProjectController::connectCommands()
             toggleDrawer(false);
     });
     connect(a.showMainWindow, &QAction::triggered, this, &ProjectController::showMainWindow);
-    connect(a.openWebsite, &QAction::triggered, this, [] {
-        WebsiteOpener::open(QUrl(Settings::stringValue(QStringLiteral("makerWebsite"))));
-    });
-    QAction *const toggles[] = {a.showDescriptionColumn, a.showStateColumn, a.showActionColumn, a.showDurationColumn};
+    connect(a.openWebsite, &QAction::triggered, this,
+        [] { WebsiteOpener::open(QUrl(Settings::stringValue(QStringLiteral("makerWebsite")))); });
+    QAction *const toggles[] = { a.showDescriptionColumn, a.showStateColumn, a.showActionColumn, a.showDurationColumn };
     for (int i = 0; i < 4; ++i) {
         connect(toggles[i], &QAction::toggled, this, [this, i](bool on) {
             Settings::setValue(QString::fromLatin1(optionalColumns[i].second), on);
@@ -357,7 +350,7 @@ void ProjectController::connectCommands()
     connect(window_->startTimerMenu(), &QMenu::aboutToShow, this, &ProjectController::rebuildStartTimerMenu);
 
     connect(list, &MyOutlineView::actionSegmentClicked, timers,
-            [timers](const QModelIndex &, int segment) { timers->actionButtonClicked(segment); });
+        [timers](const QModelIndex &, int segment) { timers->actionButtonClicked(segment); });
     connect(list, &MyOutlineView::stateClicked, timers, &TimerCommands::stateButtonClicked);
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         validateCommands();
@@ -372,9 +365,8 @@ void ProjectController::connectCommands()
         snapshot_->projectTouched(listModel_->projectAt(index));
         listModel_->projectCollapsed(index);
     });
-    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        collection_->sortByColumn(ProjectListModel::columnIdentifier(column));
-    });
+    connect(list->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { collection_->sortByColumn(ProjectListModel::columnIdentifier(column)); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ProjectController::validateCommands);
 
     connect(statusMenu_, &StatusMenu::showMainWindowRequested, this, &ProjectController::applicationShouldHandleReopen);
@@ -391,24 +383,24 @@ void ProjectController::buildContextMenus()
     auto *projectMenu = new QMenu(window_.get());
     QAction *start = projectMenu->addAction(window_->startTimerMenu()->icon(), tr("Start Timer"));
     connect(start, &QAction::triggered, timerCommands_,
-            [this] { timerCommands_->actionButtonClicked(TimerCommands::SegmentStart); });
-    projectMenu->addActions({a.pause, a.resume});
+        [this] { timerCommands_->actionButtonClicked(TimerCommands::SegmentStart); });
+    projectMenu->addActions({ a.pause, a.resume });
     projectMenu->addSeparator();
     projectMenu->addAction(a.paste);
     projectMenu->addSeparator();
     projectMenu->addAction(a.deleteItem);
 
     auto *entryMenu = new QMenu(window_.get());
-    entryMenu->addActions({a.pause, a.resume, a.stop});
+    entryMenu->addActions({ a.pause, a.resume, a.stop });
     entryMenu->addSeparator();
-    entryMenu->addActions({a.cut, a.copy, a.paste});
+    entryMenu->addActions({ a.cut, a.copy, a.paste });
     entryMenu->addSeparator();
     entryMenu->addAction(a.deleteItem);
 
     auto *defaultMenu = new QMenu(window_.get());
-    defaultMenu->addActions({a.newDatabase, a.open});
+    defaultMenu->addActions({ a.newDatabase, a.open });
 
-    for (QMenu *menu : {projectMenu, entryMenu, defaultMenu})
+    for (QMenu *menu : { projectMenu, entryMenu, defaultMenu })
         connect(menu, &QMenu::aboutToShow, this, &ProjectController::validateCommands);
     window_->projectList()->setContextMenus(projectMenu, entryMenu, defaultMenu);
 }
@@ -418,10 +410,10 @@ void ProjectController::rebuildStartTimerMenu()
     QMenu *menu = window_->startTimerMenu();
     menu->clear();
     for (Project *project : collection_->projectArray()) {
-        QAction *item = menu->addAction(QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor()), project->name());
-        connect(item, &QAction::triggered, timerCommands_, [this, project] {
-            timerCommands_->statusMenuStartTimer(project);
-        });
+        QAction *item
+            = menu->addAction(QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor()), project->name());
+        connect(item, &QAction::triggered, timerCommands_,
+            [this, project] { timerCommands_->statusMenuStartTimer(project); });
     }
     if (menu->isEmpty())
         menu->addAction(tr("No projects"))->setEnabled(false);
@@ -435,8 +427,8 @@ SelectedItem ProjectController::selectedItem() const
     if (!row.isValid())
         return {};
     if (EntryBase *entry = listModel_->entryAt(row))
-        return {entry->parent(), entry};
-    return {listModel_->projectAt(row), nullptr};
+        return { entry->parent(), entry };
+    return { listModel_->projectAt(row), nullptr };
 }
 
 void ProjectController::validateCommands()

@@ -141,7 +141,7 @@ void StatusLine::work(qint64 budgetMs)
         if (!current_.project) {
             if (dirty_.isEmpty())
                 break;
-            current_ = {dirty_.takeFirst(), 0, {}};
+            current_ = { dirty_.takeFirst(), 0, {} };
             if (collection_->indexOfProject(current_.project) < 0) {
                 current_ = {};
                 continue;
@@ -175,5 +175,5 @@ QString StatusLine::text() const
     }
     return QStringLiteral("%1: %2\t%3: %4")
         .arg(tr("Total duration"), ProjectCollection::formattedTime(minutes), tr("Total wages"),
-             collection_->formattedWages(wages));
+            collection_->formattedWages(wages));
 }

@@ -1,10 +1,10 @@
 #include "StatusMenu.h"
 
-#include "widgets/Icons.h"
 #include "model/Entry.h"
 #include "model/HelpFunctions.h"
 #include "model/Project.h"
 #include "platform/Settings.h"
+#include "widgets/Icons.h"
 
 #include <QMenu>
 #include <QPixmap>
@@ -105,8 +105,8 @@ void StatusMenu::rebuildStartSubmenu()
     auto *submenu = new QMenu(menu_.get());
     for (Project *project : sources_.projects()) {
         const QColor colour = sources_.customerColor ? sources_.customerColor(*project) : QColor();
-        QAction *item = submenu->addAction(QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor(colour)),
-                                           project->name());
+        QAction *item = submenu->addAction(
+            QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor(colour)), project->name());
         item->setData(QVariant::fromValue(reinterpret_cast<quintptr>(project)));
         connect(item, &QAction::triggered, this, [this, project] { emit startTimerRequested(project); });
     }
@@ -146,9 +146,8 @@ QAction *StatusMenu::makeEntryItem(Entry *entry)
     auto *submenu = new QMenu(menu_.get());
     QAction *pauseResume = submenu->addAction(entry->isPaused() ? tr("resume") : tr("pause"));
     pauseResume->setData(item->data());
-    connect(pauseResume, &QAction::triggered, this, [this, entry, pauseResume] {
-        emit pauseResumeRequested(entry, pauseResume);
-    });
+    connect(pauseResume, &QAction::triggered, this,
+        [this, entry, pauseResume] { emit pauseResumeRequested(entry, pauseResume); });
     QAction *stop = submenu->addAction(tr("stop"));
     stop->setData(item->data());
     connect(stop, &QAction::triggered, this, [this, entry] { emit stopRequested(entry); });

@@ -22,6 +22,6 @@ public:
 
     static QRect segmentRect(const QRect &cell, int segment)
     {
-        return {cell.left() + segment * segmentWidth, cell.top(), segmentWidth, cell.height()};
+        return { cell.left() + segment * segmentWidth, cell.top(), segmentWidth, cell.height() };
     }
 };

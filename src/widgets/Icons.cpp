@@ -12,7 +12,7 @@ QIcon Icons::named(const QString &name)
     if (found != cache.constEnd())
         return *found;
     QIcon icon;
-    for (const QString &suffix : {QStringLiteral(".svg"), QStringLiteral(".png")}) {
+    for (const QString &suffix : { QStringLiteral(".svg"), QStringLiteral(".png") }) {
         const QString path = Paths::resourcePath(QStringLiteral("icons/") + name + suffix);
         if (QFileInfo::exists(path)) {
             icon = QIcon(path);

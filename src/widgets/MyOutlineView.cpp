@@ -150,7 +150,7 @@ void MyOutlineView::paintRowGradient(QPainter *painter, const QRect &rect, const
     gradient.setColorAt(0, color);
     QColor shadow = color;
     shadow.setRgbF(color.redF() * (1 - shadowLevel), color.greenF() * (1 - shadowLevel),
-                   color.blueF() * (1 - shadowLevel), color.alphaF());
+        color.blueF() * (1 - shadowLevel), color.alphaF());
     gradient.setColorAt(1, shadow);
     painter->fillRect(rect, gradient);
 }
@@ -205,11 +205,14 @@ void MyOutlineView::keepDayColumnFirst(int, int, int)
     const int visual = header()->visualIndex(day);
     if (visual != 0) {
         // Moving back from inside the moved signal is safe: the header has finished its own move.
-        QMetaObject::invokeMethod(this, [this, day] {
-            const int now = header()->visualIndex(day);
-            if (now > 0)
-                header()->moveSection(now, 0);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, day] {
+                const int now = header()->visualIndex(day);
+                if (now > 0)
+                    header()->moveSection(now, 0);
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -30,11 +30,11 @@ QStringList ProjectListDelegate::segmentImages(const QModelIndex &index)
 {
     const int kind = index.data(ProjectListModel::ItemKindRole).toInt();
     if (kind == ProjectListModel::ProjectItem)
-        return {QStringLiteral("btn_clock"), QStringLiteral("btn_play"), QStringLiteral("btn_pause")};
+        return { QStringLiteral("btn_clock"), QStringLiteral("btn_play"), QStringLiteral("btn_pause") };
     if (kind == ProjectListModel::TimerEntryItem && index.data(ProjectListModel::WorkingRole).toBool()) {
         if (index.data(ProjectListModel::PausedRole).toBool())
-            return {QStringLiteral("btn_play"), QStringLiteral("btn_pause_dis"), QStringLiteral("btn_stop")};
-        return {QStringLiteral("btn_play_dis"), QStringLiteral("btn_pause"), QStringLiteral("btn_stop")};
+            return { QStringLiteral("btn_play"), QStringLiteral("btn_pause_dis"), QStringLiteral("btn_stop") };
+        return { QStringLiteral("btn_play_dis"), QStringLiteral("btn_pause"), QStringLiteral("btn_stop") };
     }
     return {};
 }
@@ -76,10 +76,10 @@ void ProjectListDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
     if (modelColumn(index) == ProjectListModel::DayColumn) {
         // Every row keeps room for the attachment mark, so the texts line up.
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->decorationSize = {iconSize, iconSize};
+        option->decorationSize = { iconSize, iconSize };
         option->icon = index.data(ProjectListModel::HasAttachmentsRole).toBool()
-                           ? Icons::themed(QStringLiteral("mail-attachment"), QStringLiteral("clip"))
-                           : QIcon();
+            ? Icons::themed(QStringLiteral("mail-attachment"), QStringLiteral("clip"))
+            : QIcon();
         if (option->icon.isNull()) {
             QPixmap blank(iconSize, iconSize);
             blank.fill(Qt::transparent);
@@ -102,8 +102,8 @@ void ProjectListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 }
 
-void ProjectListDelegate::paintSegments(QPainter *painter, const QStyleOptionViewItem &option,
-                                        const QModelIndex &index) const
+void ProjectListDelegate::paintSegments(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QStringList images = segmentImages(index);
     if (images.isEmpty())
@@ -112,7 +112,7 @@ void ProjectListDelegate::paintSegments(QPainter *painter, const QStyleOptionVie
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect cell = option.rect;
     const QRectF frame(cell.left() + 0.5, cell.top() + 3.5, ActionSegments::count * ActionSegments::segmentWidth - 1.0,
-                       cell.height() - 7.0);
+        cell.height() - 7.0);
     QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
     const QColor base = option.palette.color(QPalette::Button);
     fill.setColorAt(0, base.lighter(108));
@@ -129,15 +129,15 @@ void ProjectListDelegate::paintSegments(QPainter *painter, const QStyleOptionVie
     }
     for (int segment = 0; segment < images.size(); ++segment) {
         const QRect rect = ActionSegments::segmentRect(cell, segment);
-        const QRect iconRect(rect.center().x() - iconSize / 2 + 1, rect.center().y() - iconSize / 2 + 1, iconSize,
-                             iconSize);
+        const QRect iconRect(
+            rect.center().x() - iconSize / 2 + 1, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
         Icons::named(images.at(segment)).paint(painter, iconRect);
     }
     painter->restore();
 }
 
-void ProjectListDelegate::paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
-                                        const QModelIndex &index) const
+void ProjectListDelegate::paintCheckBox(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QVariant state = index.data(Qt::CheckStateRole);
     if (!state.isValid())
@@ -158,7 +158,7 @@ void ProjectListDelegate::paintCheckBox(QPainter *painter, const QStyleOptionVie
         box.state |= QStyle::State_Off;
     }
     const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &box, widget),
-                     style->pixelMetric(QStyle::PM_IndicatorHeight, &box, widget));
+        style->pixelMetric(QStyle::PM_IndicatorHeight, &box, widget));
     box.rect = QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
     painter->save();
     if (index.data(ProjectListModel::FilteredOutRole).toBool())

@@ -19,7 +19,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // Check boxes and segments are handled by the view, which sends them to the commands.
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
+        const QModelIndex &index) override;
 
     // The text colour of a cell as the rules say, from the palette of the option.
     static QColor textColor(const QStyleOptionViewItem &option, const QModelIndex &index);

@@ -53,7 +53,7 @@ public:
     static void clearSettings()
     {
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(Settings::organisationName),
-                        QString::fromLatin1(Settings::applicationName));
+            QString::fromLatin1(Settings::applicationName));
         store.clear();
         store.sync();
     }
@@ -72,7 +72,7 @@ public:
 
     // A finished period entry on a day, from and to as "HH:mm".
     Entry *addFinishedEntry(Project *project, const QString &day, const QString &from, const QString &to,
-                            bool checked = false, const QString &comment = {})
+        bool checked = false, const QString &comment = {})
     {
         auto entry = std::make_unique<Entry>();
         entry->setHasPeriod(true);
@@ -80,8 +80,8 @@ public:
         entry->setFromTime(from);
         entry->setToDate(day);
         entry->setToTime(to);
-        entry->setTime(HelpFunctions::minutesBetween(HelpFunctions::makeDateFromDateString(day, from),
-                                                     HelpFunctions::makeDateFromDateString(day, to)));
+        entry->setTime(HelpFunctions::minutesBetween(
+            HelpFunctions::makeDateFromDateString(day, from), HelpFunctions::makeDateFromDateString(day, to)));
         entry->setChecked(checked);
         entry->setComment(comment);
         return static_cast<Entry *>(collection()->addEntry(std::move(entry), project, QStringLiteral("Add Entry")));
@@ -93,7 +93,8 @@ public:
         entry->setDate(day);
         entry->setAmount(amount);
         entry->setChecked(checked);
-        return static_cast<FlatFeeEntry *>(collection()->addEntry(std::move(entry), project, QStringLiteral("Add Entry")));
+        return static_cast<FlatFeeEntry *>(
+            collection()->addEntry(std::move(entry), project, QStringLiteral("Add Entry")));
     }
 
     QModelIndex rowOf(Project *project, int column = 0) const { return model()->indexForProject(project, column); }

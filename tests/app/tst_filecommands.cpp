@@ -3,10 +3,10 @@
 
 #include "AppHarness.h"
 #include "DataFileLock.h"
+#include "QvTest.h"
 #include "WebsiteOpener.h"
 #include "collection/DataFile.h"
 #include "platform/SingleInstance.h"
-#include "QvTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,8 +58,8 @@ class TestFileCommands : public QObject
     // A harness with a named data file "work.projects" holding Alpha and Beta.
     std::unique_ptr<AppHarness> openedHarness(QList<std::pair<QString, QVariant>> settings = {})
     {
-        const QString path = writeDataFile(file(QStringLiteral("work.projects")), {"Alpha", "Beta"});
-        settings.append({lastOpenFile, path});
+        const QString path = writeDataFile(file(QStringLiteral("work.projects")), { "Alpha", "Beta" });
+        settings.append({ lastOpenFile, path });
         return std::make_unique<AppHarness>(settings);
     }
 
@@ -79,7 +79,7 @@ private slots:
     void startUpOpensLastFile()
     {
         auto app = openedHarness();
-        QCOMPARE(app->collection()->projectNames(), QStringList({"Alpha", "Beta"}));
+        QCOMPARE(app->collection()->projectNames(), QStringList({ "Alpha", "Beta" }));
         QCOMPARE(app->files()->currentFilename(), file(QStringLiteral("work.projects")));
         QCOMPARE(app->window()->windowFilePath(), file(QStringLiteral("work.projects")));
         QVERIFY(QFile::exists(DataFileLock::lockPathFor(file(QStringLiteral("work.projects")))));
@@ -94,7 +94,7 @@ private slots:
     void startUpWithUnreadableLastFileIsSilentlyUntitled()
     {
         QFETCH(QString, path);
-        AppHarness app({{lastOpenFile, path}});
+        AppHarness app({ { lastOpenFile, path } });
         QCOMPARE(app.files()->currentFilename(), QStringLiteral("untitled"));
         QCOMPARE(Settings::stringValue(lastOpenFile), QString());
         QVERIFY(AlertPresenter::shownAlerts().isEmpty());
@@ -102,8 +102,8 @@ private slots:
 
     void startUpWithoutLoadLastOpenFileClearsIt()
     {
-        const QString path = writeDataFile(file(QStringLiteral("kept.projects")), {"Kept"});
-        AppHarness app({{lastOpenFile, path}, {QStringLiteral("loadLastOpenFile"), false}});
+        const QString path = writeDataFile(file(QStringLiteral("kept.projects")), { "Kept" });
+        AppHarness app({ { lastOpenFile, path }, { QStringLiteral("loadLastOpenFile"), false } });
         QCOMPARE(app.collection()->projectCount(), 0);
         QCOMPARE(Settings::stringValue(lastOpenFile), QString());
         // A later Save therefore asks for a name.
@@ -139,7 +139,7 @@ private slots:
         const AlertPresenter::Alert alert = AlertPresenter::shownAlerts().first();
         QCOMPARE(alert.message, QStringLiteral("Welcome to Quorvel!"));
         QCOMPARE(alert.informativeText,
-                 QStringLiteral("Do you want to visit the Ostrevel website for newest information and special offers?"));
+            QStringLiteral("Do you want to visit the Ostrevel website for newest information and special offers?"));
         QCOMPARE(alert.buttons.size(), 3);
         QCOMPARE(alert.buttons.at(2).text, QStringLiteral("Remind me later"));
         QCOMPARE(Settings::boolValue(QStringLiteral("showInfo")), showInfoAfter);
@@ -151,7 +151,7 @@ private slots:
     void saveQuestionTextsAndCodes()
     {
         AppHarness app;
-        const int codes[] = {FileCommands::AnswerSave, FileCommands::AnswerCancel, FileCommands::AnswerDontSave};
+        const int codes[] = { FileCommands::AnswerSave, FileCommands::AnswerCancel, FileCommands::AnswerDontSave };
         for (int i = 0; i < 3; ++i) {
             AlertPresenter::queueAnswer(i);
             QCOMPARE(app.files()->askUserToSaveChanges(), codes[i]);
@@ -162,7 +162,7 @@ private slots:
         QStringList buttons;
         for (const auto &button : alert.buttons)
             buttons.append(button.text);
-        QCOMPARE(buttons, QStringList({"Save", "Cancel", "Don't save"}));
+        QCOMPARE(buttons, QStringList({ "Save", "Cancel", "Don't save" }));
         QVERIFY(alert.style == AlertPresenter::Style::Informational);
         // Closing the alert without a choice keeps the data, as Cancel does.
         QCOMPARE(app.files()->askUserToSaveChanges(), int(FileCommands::AnswerCancel));
@@ -185,7 +185,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, replaced);
         QFETCH(bool, written);
-        auto app = openedHarness({{QStringLiteral("crashProtection"), false}});
+        auto app = openedHarness({ { QStringLiteral("crashProtection"), false } });
         if (changed)
             app->addProject(QStringLiteral("Gamma"));
         if (answer >= 0)
@@ -220,16 +220,16 @@ private slots:
         FileDialogPresenter::answerPending(file(QStringLiteral("draft.projects")));
         app.controller->saver()->waitForIdle();
         QCOMPARE(app.collection()->projectCount(), 0);
-        QCOMPARE(namesIn(file(QStringLiteral("draft.projects"))), QStringList({"Draft"}));
+        QCOMPARE(namesIn(file(QStringLiteral("draft.projects"))), QStringList({ "Draft" }));
     }
 
     void openThroughTheDialog()
     {
         AppHarness app;
-        const QString path = writeDataFile(file(QStringLiteral("other.projects")), {"Other"});
+        const QString path = writeDataFile(file(QStringLiteral("other.projects")), { "Other" });
         FileDialogPresenter::queueAnswer(path);
         app.window()->actions().open->trigger();
-        QTRY_COMPARE(app.collection()->projectNames(), QStringList({"Other"}));
+        QTRY_COMPARE(app.collection()->projectNames(), QStringList({ "Other" }));
         QVERIFY(FileDialogPresenter::lastKind() == FileDialogPresenter::Kind::Open);
         QCOMPARE(Settings::stringValue(QStringLiteral("StartingDirectory")), dir.path());
         QCOMPARE(Settings::stringValue(lastOpenFile), path);
@@ -241,33 +241,33 @@ private slots:
         auto app = openedHarness();
         const bool opened = app->files()->openFile(QStringLiteral(QV_TEST_DATA "/app/missing_name.projects"));
         QVERIFY(!opened);
-        QCOMPARE(messages(), QStringList({"Load failed."}));
+        QCOMPARE(messages(), QStringList({ "Load failed." }));
         QCOMPARE(AlertPresenter::shownAlerts().first().informativeText, QStringLiteral("The file could not be read."));
         QVERIFY(AlertPresenter::shownAlerts().first().style == AlertPresenter::Style::Critical);
-        QCOMPARE(app->collection()->projectNames(), QStringList({"Alpha", "Beta"}));
+        QCOMPARE(app->collection()->projectNames(), QStringList({ "Alpha", "Beta" }));
         QCOMPARE(app->files()->currentFilename(), file(QStringLiteral("work.projects")));
     }
 
     void openFromAnotherStart()
     {
         AppHarness app;
-        const QString path = writeDataFile(file(QStringLiteral("handed.projects")), {"Handed"});
+        const QString path = writeDataFile(file(QStringLiteral("handed.projects")), { "Handed" });
         SingleInstance instance;
         app.controller->listenTo(&instance);
         app.window()->hide();
         emit instance.openFileRequested(path);
-        QCOMPARE(app.collection()->projectNames(), QStringList({"Handed"}));
+        QCOMPARE(app.collection()->projectNames(), QStringList({ "Handed" }));
         QVERIFY(app.window()->isVisible());
     }
 
     void saveNamedAndSaveAs()
     {
-        auto app = openedHarness({{QStringLiteral("crashProtection"), false}});
+        auto app = openedHarness({ { QStringLiteral("crashProtection"), false } });
         app->addProject(QStringLiteral("Gamma"));
         QVERIFY(app->window()->actions().save->isEnabled());
         app->window()->actions().save->trigger();
         app->controller->saver()->waitForIdle();
-        QCOMPARE(namesIn(file(QStringLiteral("work.projects"))), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(namesIn(file(QStringLiteral("work.projects"))), QStringList({ "Alpha", "Beta", "Gamma" }));
         QVERIFY(!app->collection()->dataChanged());
         QVERIFY(!app->window()->actions().save->isEnabled());
 
@@ -283,12 +283,13 @@ private slots:
 
     void failedSavesAreReported()
     {
-        auto app = openedHarness({{QStringLiteral("crashProtection"), false}});
+        auto app = openedHarness({ { QStringLiteral("crashProtection"), false } });
         app->addProject(QStringLiteral("Gamma"));
         FileDialogPresenter::queueAnswer(file(QStringLiteral("no/such/folder/x.projects")));
         app->window()->actions().saveAs->trigger();
-        QTRY_COMPARE(messages(), QStringList({"Save failed."}));
-        QCOMPARE(AlertPresenter::shownAlerts().first().informativeText, QStringLiteral("The file could not be written."));
+        QTRY_COMPARE(messages(), QStringList({ "Save failed." }));
+        QCOMPARE(
+            AlertPresenter::shownAlerts().first().informativeText, QStringLiteral("The file could not be written."));
         QCOMPARE(app->files()->currentFilename(), file(QStringLiteral("work.projects")));
         QVERIFY(app->collection()->dataChanged());
 
@@ -296,7 +297,7 @@ private slots:
         const QString moved = dir.filePath(QStringLiteral("moved"));
         QDir().mkpath(moved);
         const QString path = moved + QStringLiteral("/gone.projects");
-        writeDataFile(path, {"X"});
+        writeDataFile(path, { "X" });
         AlertPresenter::queueAnswer(2);
         QVERIFY(app->files()->openFile(path));
         app->addProject(QStringLiteral("Y"));
@@ -304,17 +305,17 @@ private slots:
         AlertPresenter::clearShown();
         app->window()->actions().save->trigger();
         app->controller->saver()->waitForIdle();
-        QCOMPARE(messages(), QStringList({"Save failed."}));
+        QCOMPARE(messages(), QStringList({ "Save failed." }));
         QVERIFY(app->collection()->dataChanged());
     }
 
     void revert()
     {
-        auto app = openedHarness({{QStringLiteral("crashProtection"), false}});
+        auto app = openedHarness({ { QStringLiteral("crashProtection"), false } });
         app->addProject(QStringLiteral("Gamma"));
         QVERIFY(app->window()->actions().revert->isEnabled());
         app->window()->actions().revert->trigger();
-        QCOMPARE(app->collection()->projectNames(), QStringList({"Alpha", "Beta"}));
+        QCOMPARE(app->collection()->projectNames(), QStringList({ "Alpha", "Beta" }));
         QVERIFY(AlertPresenter::shownAlerts().isEmpty());
 
         // Untitled data have nothing to go back to.
@@ -322,7 +323,7 @@ private slots:
         app->addProject(QStringLiteral("Draft"));
         QVERIFY(!app->window()->actions().revert->isEnabled());
         app->files()->revert();
-        QCOMPARE(app->collection()->projectNames(), QStringList({"Draft"}));
+        QCOMPARE(app->collection()->projectNames(), QStringList({ "Draft" }));
     }
 
     void quit_data()
@@ -345,7 +346,8 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, terminated);
         QFETCH(bool, written);
-        auto app = openedHarness({{QStringLiteral("crashProtection"), false}, {QStringLiteral("saveOnExit"), saveOnExit}});
+        auto app = openedHarness(
+            { { QStringLiteral("crashProtection"), false }, { QStringLiteral("saveOnExit"), saveOnExit } });
         QSignalSpy ended(app->controller.get(), &ProjectController::terminating);
         if (changed)
             app->addProject(QStringLiteral("Gamma"));
@@ -369,7 +371,7 @@ private slots:
 
     void quitWithUntitledChangesWaitsForTheSaveDialog()
     {
-        AppHarness app({{QStringLiteral("saveOnExit"), true}, {QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("saveOnExit"), true }, { QStringLiteral("crashProtection"), false } });
         QSignalSpy ended(app.controller.get(), &ProjectController::terminating);
         QSignalSpy cancelled(app.files(), &FileCommands::quitCancelled);
         app.addProject(QStringLiteral("Draft"));
@@ -389,28 +391,28 @@ private slots:
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(ended.size(), 0);
         QVERIFY(!app.files()->isQuitting());
-        QCOMPARE(app.collection()->projectNames(), QStringList({"Draft"}));
+        QCOMPARE(app.collection()->projectNames(), QStringList({ "Draft" }));
 
         AlertPresenter::queueAnswer(0);
         app.files()->quit();
         FileDialogPresenter::answerPending(file(QStringLiteral("quit.projects")));
         QTRY_COMPARE(ended.size(), 1);
-        QCOMPARE(namesIn(file(QStringLiteral("quit.projects"))), QStringList({"Draft"}));
+        QCOMPARE(namesIn(file(QStringLiteral("quit.projects"))), QStringList({ "Draft" }));
     }
 
     void failedWriteAtQuitKeepsTheProgramRunning()
     {
         const QString folder = dir.filePath(QStringLiteral("vanishing"));
         QDir().mkpath(folder);
-        const QString path = writeDataFile(folder + QStringLiteral("/data.projects"), {"Alpha"});
-        AppHarness app({{lastOpenFile, path}, {QStringLiteral("crashProtection"), false}});
+        const QString path = writeDataFile(folder + QStringLiteral("/data.projects"), { "Alpha" });
+        AppHarness app({ { lastOpenFile, path }, { QStringLiteral("crashProtection"), false } });
         QSignalSpy ended(app.controller.get(), &ProjectController::terminating);
         app.addProject(QStringLiteral("Gamma"));
         QVERIFY(QDir(folder).removeRecursively());
 
         AlertPresenter::queueAnswer(0);
         app.files()->quit();
-        QCOMPARE(messages(), QStringList({"Do you want to save your changes?", "Save failed."}));
+        QCOMPARE(messages(), QStringList({ "Do you want to save your changes?", "Save failed." }));
         QCOMPARE(ended.size(), 0);
         QVERIFY(app.collection()->dataChanged());
         QVERIFY(!app.files()->isQuitting());
@@ -447,7 +449,7 @@ private slots:
         QCOMPARE(FileDialogPresenter::requestCount(), requests);
         FileDialogPresenter::answerPending(file(QStringLiteral("fresh.projects")));
         app->controller->saver()->waitForIdle();
-        QCOMPARE(namesIn(file(QStringLiteral("fresh.projects"))), QStringList({"Fresh", "Fresher"}));
+        QCOMPARE(namesIn(file(QStringLiteral("fresh.projects"))), QStringList({ "Fresh", "Fresher" }));
     }
 
     void noAutomaticSaveBeforeAFileWasLoaded()

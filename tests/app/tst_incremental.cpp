@@ -4,10 +4,10 @@
 
 #include "AppHarness.h"
 #include "DataSnapshot.h"
+#include "QvTest.h"
 #include "StatusLine.h"
 #include "collection/DataFile.h"
 #include "filters/MPSearchQuery.h"
-#include "QvTest.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -36,7 +36,7 @@ class TestIncremental : public QObject
         Project *b = app.addProject(QStringLiteral("Beta"));
         app.addProject(QStringLiteral("Empty"));
         app.addFinishedEntry(a, QStringLiteral("03.03.2026"), QStringLiteral("08:00"), QStringLiteral("09:07"), true,
-                             QStringLiteral("design & <review>"));
+            QStringLiteral("design & <review>"));
         app.addFinishedEntry(b, QStringLiteral("04.03.2026"), QStringLiteral("10:00"), QStringLiteral("12:30"));
         app.addFlatFee(b, QStringLiteral("04.03.2026"), 99.5f);
         Entry *paused = app.collection()->startTimerInProject(b);
@@ -51,7 +51,7 @@ class TestIncremental : public QObject
 private slots:
     void snapshotPiecesMakeTheWholeDocument()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         DataSnapshot *snapshot = app.controller->snapshot();
         QCOMPARE(DataSnapshot::join(snapshot->take(false)), wholeDocument(app.collection()));
 
@@ -85,7 +85,7 @@ private slots:
 
     void statusLineAddsUpAsTheCollectionDoes()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         StatusLine *line = app.controller->statusTotals();
         fill(app);
         line->complete();
@@ -106,15 +106,15 @@ private slots:
 
         // The window's line follows once the pending slices have run.
         app.addFinishedEntry(app.collection()->projectAt(1), QStringLiteral("05.03.2026"), QStringLiteral("13:00"),
-                             QStringLiteral("15:00"));
+            QStringLiteral("15:00"));
         QTRY_VERIFY(line->isComplete());
         QTRY_COMPARE(app.window()->statusLine()->text(),
-                     app.collection()->statusBarInfo().replace(QLatin1Char('\t'), QStringLiteral("      ")));
+            app.collection()->statusBarInfo().replace(QLatin1Char('\t'), QStringLiteral("      ")));
     }
 
     void burstOfSavesIsMergedIntoOneWrite()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         fill(app);
         BackgroundSaver *saver = app.controller->saver();
         QSignalSpy writes(saver, &BackgroundSaver::saved);
@@ -134,7 +134,7 @@ private slots:
 
     void changeDuringWriteIsNotCountedClean()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         fill(app);
         BackgroundSaver *saver = app.controller->saver();
         QSignalSpy writes(saver, &BackgroundSaver::saved);
@@ -150,7 +150,7 @@ private slots:
 
     void failedWriteIsReported()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         BackgroundSaver *saver = app.controller->saver();
         bool reported = false;
         QString why;

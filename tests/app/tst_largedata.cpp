@@ -3,9 +3,9 @@
 
 #include "AppHarness.h"
 #include "DataGenerator.h"
+#include "QvTest.h"
 #include "TimerCommands.h"
 #include "collection/DataFile.h"
-#include "QvTest.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -18,9 +18,7 @@ class StallMeter : public QObject
 public:
     StallMeter()
     {
-        connect(&tick_, &QTimer::timeout, this, [this] {
-            longest_ = qMax(longest_, clock_.restart());
-        });
+        connect(&tick_, &QTimer::timeout, this, [this] { longest_ = qMax(longest_, clock_.restart()); });
         tick_.start(1);
         clock_.start();
     }
@@ -37,8 +35,7 @@ private:
     qint64 longest_ = 0;
 };
 
-template<typename Body>
-qint64 milliseconds(Body &&body)
+template<typename Body> qint64 milliseconds(Body &&body)
 {
     QElapsedTimer timer;
     timer.start();
@@ -71,7 +68,8 @@ private slots:
     {
         std::unique_ptr<AppHarness> app;
         const qint64 startUp = milliseconds([&] {
-            app = std::make_unique<AppHarness>(QList<std::pair<QString, QVariant>>{{QStringLiteral("LastOpenFile"), path}});
+            app = std::make_unique<AppHarness>(
+                QList<std::pair<QString, QVariant>> { { QStringLiteral("LastOpenFile"), path } });
         });
         QCOMPARE(app->collection()->projectCount(), 40);
         app->showWindow();
@@ -97,13 +95,12 @@ private slots:
             QTest::qWaitFor([&] { return !app->controller->saver()->isBusy(); });
             return std::pair(ms, meter.take());
         };
-        const auto [start, startStall] = command([&] {
-            app->controller->timerCommands()->actionButtonClicked(TimerCommands::SegmentStart);
-        });
+        const auto [start, startStall]
+            = command([&] { app->controller->timerCommands()->actionButtonClicked(TimerCommands::SegmentStart); });
         const auto [pause, pauseStall] = command([&] { app->controller->timerCommands()->pause(); });
         const auto [refresh, refreshStall] = command([&] { app->controller->refreshTimerFired(); });
         qInfo("start timer: %lld ms (longest stall %lld ms); pause: %lld ms (%lld ms); refresh: %lld ms (%lld ms)",
-              start, startStall, pause, pauseStall, refresh, refreshStall);
+            start, startStall, pause, pauseStall, refresh, refreshStall);
         // A burst of edits: one write, not fifty.
         const qint64 burst = milliseconds([&] {
             for (int i = 0; i < 50; ++i)
@@ -117,10 +114,10 @@ private slots:
         const qint64 undoStall = meter.take();
 
         qInfo("add project: %lld ms; snapshot on the main thread: %lld ms; write on the worker: %lld ms", edit,
-              snapshot, write);
+            snapshot, write);
         qInfo("50 edits in one go: %lld ms; undo: %lld ms", burst, undo);
         qInfo("longest event-loop stall: edit and its save %lld ms, 50 edits and their saves %lld ms, undo %lld ms",
-              editStall, burstStall, undoStall);
+            editStall, burstStall, undoStall);
 
         const DataFileResult saved = DataFile::load(path);
         QVERIFY(saved.ok);

@@ -3,8 +3,8 @@
 
 #include "AppHarness.h"
 #include "DockBadge.h"
-#include "widgets/ProjectListDelegate.h"
 #include "QvTest.h"
+#include "widgets/ProjectListDelegate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -64,34 +64,34 @@ private slots:
 
     void segmentImagesPerRow()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Alpha"));
         Entry *running = app.collection()->startTimerInProject(project);
         Entry *paused = app.collection()->startTimerInProject(project);
         app.collection()->pauseEntry(paused);
-        Entry *finished = app.addFinishedEntry(project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"),
-                                               QStringLiteral("09:00"));
+        Entry *finished = app.addFinishedEntry(
+            project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"), QStringLiteral("09:00"));
         FlatFeeEntry *fee = app.addFlatFee(project, QStringLiteral("05.03.2026"), 40.0f);
 
         QCOMPARE(ProjectListDelegate::segmentImages(app.rowOf(project)),
-                 QStringList({"btn_clock", "btn_play", "btn_pause"}));
+            QStringList({ "btn_clock", "btn_play", "btn_pause" }));
         QCOMPARE(ProjectListDelegate::segmentImages(app.rowOf(running)),
-                 QStringList({"btn_play_dis", "btn_pause", "btn_stop"}));
+            QStringList({ "btn_play_dis", "btn_pause", "btn_stop" }));
         QCOMPARE(ProjectListDelegate::segmentImages(app.rowOf(paused)),
-                 QStringList({"btn_play", "btn_pause_dis", "btn_stop"}));
+            QStringList({ "btn_play", "btn_pause_dis", "btn_stop" }));
         QVERIFY(ProjectListDelegate::segmentImages(app.rowOf(finished)).isEmpty());
         QVERIFY(ProjectListDelegate::segmentImages(app.rowOf(fee)).isEmpty());
     }
 
     void cellTextRules()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Alpha"));
         Entry *running = app.collection()->startTimerInProject(project);
         Entry *paused = app.collection()->startTimerInProject(project);
         app.collection()->pauseEntry(paused);
         Entry *finished = app.addFinishedEntry(project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"),
-                                               QStringLiteral("09:00"), false, QStringLiteral("design"));
+            QStringLiteral("09:00"), false, QStringLiteral("design"));
         FlatFeeEntry *fee = app.addFlatFee(project, QStringLiteral("05.03.2026"), 40.0f);
         const OpenDelegate delegate;
         const QPalette palette = QApplication::palette();
@@ -115,14 +115,15 @@ private slots:
         app.collection()->setSearchText(QStringLiteral("design"));
         QCOMPARE(color(finished, ProjectListModel::DayColumn).alphaF(), 1.0);
         QVERIFY2(qAbs(color(fee, ProjectListModel::DayColumn).alphaF() - 0.2) < 0.01,
-                 qPrintable(color(fee, ProjectListModel::DayColumn).name(QColor::HexArgb)));
+            qPrintable(color(fee, ProjectListModel::DayColumn).name(QColor::HexArgb)));
         QVERIFY(qAbs(color(running, ProjectListModel::DurationColumn).alphaF() - 0.2) < 0.01);
         QCOMPARE(color(running, ProjectListModel::DurationColumn).red(), 255);
     }
 
     void rowBackgroundsAreGradients()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}, {QStringLiteral("useGridLines"), false}, {QStringLiteral("useAlternateBackground"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false }, { QStringLiteral("useGridLines"), false },
+            { QStringLiteral("useAlternateBackground"), false } });
         app.showWindow();
         Project *project = app.addProject(QStringLiteral("Alpha"));
         Project *other = app.addProject(QStringLiteral("Beta"));
@@ -133,7 +134,7 @@ private slots:
         const QColor top = shot.pixelColor(row.left() + 2, row.top());
         const QColor bottom = shot.pixelColor(row.left() + 2, row.bottom());
         QVERIFY2(qAbs(top.red() - projectColor.red()) < 6 && qAbs(top.green() - projectColor.green()) < 6,
-                 qPrintable(top.name()));
+            qPrintable(top.name()));
         QVERIFY(bottom.red() < top.red() && bottom.green() < top.green());
 
         // The selected row is drawn in the selection colour, also as a gradient.
@@ -211,7 +212,7 @@ private slots:
 
     void copyAndPasteAnEntry()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *from = app.addProject(QStringLiteral("Alpha"));
         Project *to = app.addProject(QStringLiteral("Beta"));
         Entry *running = app.collection()->startTimerInProject(from);
@@ -245,12 +246,12 @@ private slots:
 
     void cutAnEntry()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Alpha"));
-        Entry *first = app.addFinishedEntry(project, QStringLiteral("03.03.2026"), QStringLiteral("08:00"),
-                                            QStringLiteral("09:00"));
-        Entry *second = app.addFinishedEntry(project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"),
-                                             QStringLiteral("09:00"));
+        Entry *first = app.addFinishedEntry(
+            project, QStringLiteral("03.03.2026"), QStringLiteral("08:00"), QStringLiteral("09:00"));
+        Entry *second = app.addFinishedEntry(
+            project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"), QStringLiteral("09:00"));
         app.list()->expand(app.rowOf(project));
         app.list()->selectRow(app.rowOf(first));
         app.window()->actions().cut->trigger();
@@ -265,20 +266,20 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("dropRow");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("down") << 1 << 3 << QStringList({"P0", "P2", "P1", "P3"});
-        QTest::newRow("up") << 3 << 1 << QStringList({"P0", "P3", "P1", "P2"});
+        QTest::newRow("down") << 1 << 3 << QStringList({ "P0", "P2", "P1", "P3" });
+        QTest::newRow("up") << 3 << 1 << QStringList({ "P0", "P3", "P1", "P2" });
     }
     void dragAProjectToANewPlace()
     {
         QFETCH(int, from);
         QFETCH(int, dropRow);
         QFETCH(QStringList, order);
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         app.showWindow();
         for (int i = 0; i < 4; ++i)
             app.addProject(QStringLiteral("P%1").arg(i));
         const QModelIndex dragged = app.model()->index(from, 0);
-        std::unique_ptr<QMimeData> data(app.model()->mimeData({dragged}));
+        std::unique_ptr<QMimeData> data(app.model()->mimeData({ dragged }));
         QVERIFY(data);
 
         // Dropped on the upper edge of the target row: between it and the row above.

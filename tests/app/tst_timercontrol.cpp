@@ -3,9 +3,9 @@
 
 #include "AppHarness.h"
 #include "DockBadge.h"
+#include "QvTest.h"
 #include "StatusMenu.h"
 #include "TimerCommands.h"
-#include "QvTest.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -39,7 +39,7 @@ private slots:
 
     void clockSegmentStartsTimerAndExpandsProject()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         app.showWindow();
         Project *project = app.addProject(QStringLiteral("Website"), 1, 15, 0);
         Clock::setTime(at(9, 8));
@@ -60,7 +60,7 @@ private slots:
 
     void pauseAndResumeFromTheList()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         app.showWindow();
         Project *project = app.addProject(QStringLiteral("Website"));
         Entry *entry = app.collection()->startTimerInProject(project);
@@ -85,8 +85,8 @@ private slots:
         QVERIFY(second->isPaused() && second->isWorking());
 
         // Segment 1 of the project resumes only paused entries: a finished one is not continued.
-        Entry *finished = app.addFinishedEntry(project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"),
-                                               QStringLiteral("09:00"));
+        Entry *finished = app.addFinishedEntry(
+            project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"), QStringLiteral("09:00"));
         app.clickSegment(app.rowOf(project), TimerCommands::SegmentResume);
         QVERIFY(!entry->isPaused() && !second->isPaused());
         QVERIFY(!finished->isWorking());
@@ -94,10 +94,10 @@ private slots:
 
     void resumeOnFinishedEntryContinuesIt()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Website"));
-        Entry *finished = app.addFinishedEntry(project, QStringLiteral("05.03.2026"), QStringLiteral("08:00"),
-                                               QStringLiteral("08:30"));
+        Entry *finished = app.addFinishedEntry(
+            project, QStringLiteral("05.03.2026"), QStringLiteral("08:00"), QStringLiteral("08:30"));
         app.list()->expand(app.rowOf(project));
         app.list()->selectRow(app.rowOf(finished));
         QVERIFY(app.window()->actions().resume->isEnabled());
@@ -110,7 +110,7 @@ private slots:
 
     void statusMenuListsWorkingEntriesFromPositionFive()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *a = app.addProject(QStringLiteral("Alpha"));
         Project *b = app.addProject(QStringLiteral("Beta"));
         Entry *running = app.collection()->startTimerInProject(a);
@@ -152,7 +152,7 @@ private slots:
 
     void statusMenuPauseResume()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Alpha"));
         Entry *entry = app.collection()->startTimerInProject(project);
         app.controller->refreshStatusMenu();
@@ -174,7 +174,7 @@ private slots:
 
     void statusMenuStopRounds()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         // Rounds start and end times up to a quarter hour.
         Project *project = app.addProject(QStringLiteral("Alpha"), 1, 15, 1);
         Clock::setTime(at(9, 0));
@@ -201,7 +201,7 @@ private slots:
 
     void stalePointerFromStatusMenuIsIgnored()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Alpha"));
         app.collection()->startTimerInProject(project);
         app.controller->refreshStatusMenu();
@@ -215,7 +215,8 @@ private slots:
 
     void statusMenuOffChangesNothing()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}, {QStringLiteral("showStatusMenuItem"), false}});
+        AppHarness app(
+            { { QStringLiteral("crashProtection"), false }, { QStringLiteral("showStatusMenuItem"), false } });
         QVERIFY(!app.controller->statusMenu()->isActive());
         Project *project = app.addProject(QStringLiteral("Alpha"));
         app.collection()->startTimerInProject(project);
@@ -225,13 +226,13 @@ private slots:
 
     void checkMarksOfProjectWithMixedEntries()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         app.showWindow();
         Project *project = app.addProject(QStringLiteral("Alpha"));
-        Entry *checked = app.addFinishedEntry(project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"),
-                                              QStringLiteral("09:00"), true);
-        Entry *unchecked = app.addFinishedEntry(project, QStringLiteral("05.03.2026"), QStringLiteral("08:00"),
-                                                QStringLiteral("09:00"), false);
+        Entry *checked = app.addFinishedEntry(
+            project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"), QStringLiteral("09:00"), true);
+        Entry *unchecked = app.addFinishedEntry(
+            project, QStringLiteral("05.03.2026"), QStringLiteral("08:00"), QStringLiteral("09:00"), false);
         FlatFeeEntry *fee = app.addFlatFee(project, QStringLiteral("05.03.2026"), 40.0f);
         const QModelIndex state = app.rowOf(project, ProjectListModel::StateColumn);
         QCOMPARE(state.data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
@@ -252,10 +253,10 @@ private slots:
 
     void deleteAndUndo()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Alpha"));
         Entry *entry = app.addFinishedEntry(project, QStringLiteral("04.03.2026"), QStringLiteral("08:00"),
-                                            QStringLiteral("09:00"), false, QStringLiteral("design"));
+            QStringLiteral("09:00"), false, QStringLiteral("design"));
         app.collection()->startTimerInProject(project);
         app.list()->expand(app.rowOf(project));
 
@@ -278,7 +279,7 @@ private slots:
 
     void badgeCountsRunningAndPaused()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         const QImage plain = app.controller->badge()->currentImage();
         Project *a = app.addProject(QStringLiteral("Alpha"));
         Project *b = app.addProject(QStringLiteral("Beta"));
@@ -305,7 +306,7 @@ private slots:
 
     void commandsFollowTheSelection()
     {
-        AppHarness app({{QStringLiteral("crashProtection"), false}});
+        AppHarness app({ { QStringLiteral("crashProtection"), false } });
         Project *project = app.addProject(QStringLiteral("Alpha"));
         Entry *running = app.collection()->startTimerInProject(project);
         FlatFeeEntry *fee = app.addFlatFee(project, QStringLiteral("05.03.2026"), 40.0f);
