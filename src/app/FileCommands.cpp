@@ -92,10 +92,17 @@ int FileCommands::askUserToSaveChanges()
     return index < 0 ? AnswerCancel : AnswerSave + index;
 }
 
+void FileCommands::flushSaves()
+{
+    // A change of the last moment has its crash-protection save still queued; it is delivered, and
+    // every write still running ends, before anyone asks whether the data are changed.
+    QCoreApplication::sendPostedEvents(collection_, QEvent::MetaCall);
+    saver_->waitForIdle();
+}
+
 void FileCommands::askToSaveThen(const std::function<void()> &proceed)
 {
-    // A write that is still running decides whether the data are changed.
-    saver_->waitForIdle();
+    flushSaves();
     if (!collection_->dataChanged()) {
         proceed();
         return;
@@ -189,7 +196,7 @@ void FileCommands::revert()
     const QString path = Settings::stringValue(lastOpenFileKey);
     if (path.isEmpty() || isUntitled())
         return;
-    saver_->waitForIdle();
+    flushSaves();
     readFile(path);
 }
 
@@ -345,7 +352,7 @@ void FileCommands::quit()
         return;
     quitting_ = true;
     quitWriteFailed_ = false;
-    saver_->waitForIdle();
+    flushSaves();
     switch (applicationShouldTerminate()) {
     case TerminateReply::Cancel:
         quitting_ = false;

@@ -74,6 +74,7 @@ signals:
 private:
     // Runs proceed once the data are safe: unchanged, saved, or given up by "Don't save".
     void askToSaveThen(const std::function<void()> &proceed);
+    void flushSaves();
     void saveThen(const std::function<void(bool saved)> &done);
     // full: every record is written out anew (the user's Save, quit), not only what changed.
     void saveNamed(const std::function<void(bool saved)> &done, bool reportFailure, bool full);

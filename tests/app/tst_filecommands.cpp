@@ -435,6 +435,17 @@ private slots:
         QVERIFY(AlertPresenter::shownAlerts().isEmpty());
     }
 
+    void quitRightAfterAChangeSavesWithoutAsking()
+    {
+        auto app = openedHarness();
+        QSignalSpy ended(app->controller.get(), &ProjectController::terminating);
+        app->addProject(QStringLiteral("Last minute"));
+        app->files()->quit();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(AlertPresenter::shownAlerts().isEmpty());
+        QVERIFY(namesIn(file(QStringLiteral("work.projects"))).contains(QStringLiteral("Last minute")));
+    }
+
     void crashProtectionOnNewDataOpensTheSaveDialog()
     {
         auto app = openedHarness();
