@@ -4,6 +4,7 @@
 #include "ProjectListDelegate.h"
 #include "collection/ProjectListModel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -133,15 +134,16 @@ void MyOutlineView::selectRow(const QModelIndex &index)
 
 void MyOutlineView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
-    // For a range the tree view looks up every row's rectangle, each by a linear search of the
-    // shown rows: over an expanded project with years of entries that takes seconds. The cells are
-    // not edited in place and every row has the same height, so redrawing what is shown is all
-    // that a change of values needs.
-    if (topLeft.row() != bottomRight.row() || topLeft.parent() != bottomRight.parent()) {
-        viewport()->update();
+    // The tree view finds the rectangle of a changed row by a linear search of the shown rows, and
+    // for a range it does so row by row: after a command that touches every entry of an expanded
+    // project with years of entries, that takes seconds. The cells are not edited in place and all
+    // rows have the same height, so redrawing what is shown (once per turn of the event loop) is
+    // all that changed values need. Assistive technology still hears of every change.
+    if (QAccessible::isActive()) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
-    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    viewport()->update();
 }
 
 void MyOutlineView::paintRowGradient(QPainter *painter, const QRect &rect, const QColor &color)

@@ -99,8 +99,10 @@ private slots:
             = command([&] { app->controller->timerCommands()->actionButtonClicked(TimerCommands::SegmentStart); });
         const auto [pause, pauseStall] = command([&] { app->controller->timerCommands()->pause(); });
         const auto [refresh, refreshStall] = command([&] { app->controller->refreshTimerFired(); });
-        qInfo("start timer: %lld ms (longest stall %lld ms); pause: %lld ms (%lld ms); refresh: %lld ms (%lld ms)",
-            start, startStall, pause, pauseStall, refresh, refreshStall);
+        const auto [check, checkStall] = command([&] { app->controller->timerCommands()->stateButtonClicked(); });
+        qInfo("start timer: %lld ms (longest stall %lld ms); pause: %lld ms (%lld ms); refresh: %lld ms (%lld ms); "
+              "check marks of a project with %zu entries: %lld ms (%lld ms)",
+            start, startStall, pause, pauseStall, refresh, refreshStall, project->entries().size(), check, checkStall);
         // A burst of edits: one write, not fifty.
         const qint64 burst = milliseconds([&] {
             for (int i = 0; i < 50; ++i)
