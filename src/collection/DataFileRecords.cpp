@@ -438,6 +438,8 @@ struct EntryChildren
 
 pugi::xml_node RecordReader::require(const pugi::xml_node &node, const pugi::xml_node &parent, const char *path)
 {
+    // The child found through the first element of each step is the query's first match in
+    // document order; only when it is missing can a later sibling on the way still hold one.
     return node ? node : require(parent, path);
 }
 
@@ -450,16 +452,18 @@ std::unique_ptr<Entry> RecordReader::readEntry(const pugi::xml_node &element)
 
     if (children.period) {
         entry->setHasPeriod(true);
-        const pugi::xml_node fromDate = require(element, "period/from/date");
-        const pugi::xml_node fromTime = require(element, "period/from/time");
+        const pugi::xml_node from = children.period.child("from");
+        const pugi::xml_node fromDate = require(from.child("date"), element, "period/from/date");
+        const pugi::xml_node fromTime = require(from.child("time"), element, "period/from/time");
         if (!fromDate || !fromTime)
             return nullptr;
         entry->setFromDate(sharedText(fromDate));
         entry->setFromTime(sharedText(fromTime));
         // A working entry has no end yet; whatever the file holds there is not read.
         if (!working) {
-            const pugi::xml_node toDate = require(element, "period/to/date");
-            const pugi::xml_node toTime = require(element, "period/to/time");
+            const pugi::xml_node to = children.period.child("to");
+            const pugi::xml_node toDate = require(to.child("date"), element, "period/to/date");
+            const pugi::xml_node toTime = require(to.child("time"), element, "period/to/time");
             if (!toDate || !toTime)
                 return nullptr;
             entry->setToDate(sharedText(toDate));

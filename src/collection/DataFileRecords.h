@@ -52,7 +52,7 @@ private:
     // The first element at the path (as an XPath query would find it). A required one that is
     // missing sets the error and gives a null node.
     pugi::xml_node require(const pugi::xml_node &parent, const char *path);
-    // The same for a child already looked up.
+    // The same for a node already looked up along the path's first elements.
     pugi::xml_node require(const pugi::xml_node &node, const pugi::xml_node &parent, const char *path);
     QString text(const pugi::xml_node &element);
     QString sharedText(const pugi::xml_node &element);
