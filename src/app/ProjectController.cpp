@@ -127,6 +127,14 @@ ProjectController::~ProjectController()
 {
     refreshTimer_.stop();
     saver_->waitForIdle();
+    // The window's parts send nothing while they go: their receivers reach for the window.
+    window_->disconnect();
+    for (QObject *part : window_->findChildren<QObject *>())
+        part->disconnect();
+    // The view before its model, the model before the collection it reads.
+    window_.reset();
+    delete listModel_;
+    listModel_ = nullptr;
     if (sharedInstance == this)
         sharedInstance = nullptr;
 }
