@@ -4,7 +4,6 @@
 #include "widgets/MyOutlineView.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFrame>
@@ -203,11 +202,4 @@ void MainWindow::showDataFile(const QString &path)
         setWindowTitle(QString());
         setWindowFilePath(path);
     }
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    // Closing only hides the window; the program goes on in the status menu until Quit.
-    event->accept();
-    emit windowClosed();
 }

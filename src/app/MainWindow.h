@@ -67,13 +67,6 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
-    // The user closed the window; the program keeps running in the status menu.
-    void windowClosed();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void createActions();
     void createMenus();
