@@ -220,6 +220,15 @@ void FileCommands::saveAfterChange()
         saveAsThen(nullptr);
 }
 
+void FileCommands::saveForSessionEnd()
+{
+    flushSaves();
+    if (collection_->dataChanged() && !isUntitled() && !Settings::stringValue(lastOpenFileKey).isEmpty()) {
+        saveNamed(nullptr, false, true);
+        saver_->waitForIdle();
+    }
+}
+
 void FileCommands::saveThen(const std::function<void(bool)> &done)
 {
     if (!isUntitled() && !Settings::stringValue(lastOpenFileKey).isEmpty())

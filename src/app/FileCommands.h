@@ -67,6 +67,9 @@ public:
 
     // Crash protection: the collection asks for a save after a change.
     void saveAfterChange();
+    // The desktop session ends: changes of a named file are written before the program is ended
+    // from outside; nothing is asked, since the session may not wait for an answer.
+    void saveForSessionEnd();
 
 signals:
     void quitCancelled();

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStyle>
 #include <QUrl>
 
@@ -315,6 +316,8 @@ void ProjectController::connectCollection()
         statusMenu_->setIcon(icon);
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { saver_->waitForIdle(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, fileCommands_,
+        [this](QSessionManager &) { fileCommands_->saveForSessionEnd(); });
 }
 
 void ProjectController::connectCommands()

@@ -446,6 +446,16 @@ private slots:
         QVERIFY(namesIn(file(QStringLiteral("work.projects"))).contains(QStringLiteral("Last minute")));
     }
 
+    void sessionEndWritesNamedChanges()
+    {
+        auto app = openedHarness({ { QStringLiteral("crashProtection"), false } });
+        app->addProject(QStringLiteral("Before logout"));
+        app->files()->saveForSessionEnd();
+        QVERIFY(namesIn(file(QStringLiteral("work.projects"))).contains(QStringLiteral("Before logout")));
+        QVERIFY(!app->collection()->dataChanged());
+        QVERIFY(AlertPresenter::shownAlerts().isEmpty());
+    }
+
     void crashProtectionOnNewDataOpensTheSaveDialog()
     {
         auto app = openedHarness();
