@@ -56,6 +56,18 @@ void MainWindow::createActions()
     a.paste = make(tr("Paste"), QKeySequence::Paste, Icons::themed(QStringLiteral("edit-paste")));
     a.deleteItem = make(
         tr("Delete"), QKeySequence::Delete, Icons::themed(QStringLiteral("edit-delete"), QStringLiteral("Trash")));
+    // The toolbar's shorter labels say what the buttons add to the list.
+    a.newProject = make(tr("New Project..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+        Icons::themed(QStringLiteral("folder-new")));
+    a.newProject->setIconText(tr("Add Project"));
+    a.newEntry = make(tr("New Entry..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+        Icons::themed(QStringLiteral("appointment-new")));
+    a.newEntry->setIconText(tr("Add Entry"));
+    a.newFlatFee = make(tr("New Flat Fee..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+        Icons::themed(QStringLiteral("list-add")));
+    a.newFlatFee->setIconText(tr("Add Flat Fee Entry"));
+    a.edit = make(tr("Edit..."), QKeySequence(Qt::CTRL | Qt::Key_E), Icons::themed(QStringLiteral("document-edit")));
+    a.edit->setIconText(tr("Edit"));
     a.pause = make(tr("Pause"), QKeySequence(Qt::CTRL | Qt::Key_P), Icons::named(QStringLiteral("btn_pause")));
     a.resume = make(tr("Resume"), QKeySequence(Qt::CTRL | Qt::Key_R), Icons::named(QStringLiteral("btn_play")));
     a.stop = make(tr("Stop"), QKeySequence(Qt::CTRL | Qt::Key_Period), Icons::named(QStringLiteral("btn_stop")));
@@ -89,6 +101,8 @@ void MainWindow::createMenus()
 
     editMenu_ = menuBar()->addMenu(tr("&Edit"));
     editMenu_->addSeparator();
+    editMenu_->addActions({ a.newProject, a.newEntry, a.newFlatFee, a.edit });
+    editMenu_->addSeparator();
     editMenu_->addActions({ a.cut, a.copy, a.paste, a.deleteItem });
 
     QMenu *timer = menuBar()->addMenu(tr("&Timer"));
@@ -102,8 +116,8 @@ void MainWindow::createMenus()
     view->addSeparator();
     view->addAction(a.toggleDetails);
 
-    QMenu *window = menuBar()->addMenu(tr("&Window"));
-    window->addAction(a.showMainWindow);
+    windowMenu_ = menuBar()->addMenu(tr("&Window"));
+    windowMenu_->addAction(a.showMainWindow);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(a.openWebsite);
@@ -124,6 +138,15 @@ void MainWindow::setUndoStack(QUndoStack *stack)
     editMenu_->insertActions(first, { a.undo, a.redo });
 }
 
+void MainWindow::setCustomerMenu(QMenu *menu)
+{
+    if (customerMenuAction_)
+        menuBar()->removeAction(customerMenuAction_);
+    menu->setTitle(tr("&Customers"));
+    customerMenuAction_ = menu->menuAction();
+    menuBar()->insertAction(windowMenu_->menuAction(), customerMenuAction_);
+}
+
 void MainWindow::createToolbar()
 {
     toolbar_ = addToolBar(tr("Toolbar"));
@@ -132,7 +155,9 @@ void MainWindow::createToolbar()
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setIconSize({ 22, 22 });
     const Actions &a = actions_;
-    toolbar_->addAction(a.deleteItem);
+    toolbar_->addActions({ a.newProject, a.newEntry, a.newFlatFee, a.deleteItem });
+    toolbar_->addSeparator();
+    toolbar_->addAction(a.edit);
     toolbar_->addSeparator();
     toolbar_->addActions({ a.pause, a.resume, a.stopTimer });
     auto *spacer = new QWidget(toolbar_);

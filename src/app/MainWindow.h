@@ -33,6 +33,10 @@ public:
         QAction *copy = nullptr;
         QAction *paste = nullptr;
         QAction *deleteItem = nullptr;
+        QAction *newProject = nullptr;
+        QAction *newEntry = nullptr;
+        QAction *newFlatFee = nullptr;
+        QAction *edit = nullptr;
         QAction *pause = nullptr;
         QAction *resume = nullptr;
         QAction *stop = nullptr;
@@ -62,6 +66,8 @@ public:
     const Actions &actions() const { return actions_; }
 
     void setUndoStack(QUndoStack *stack);
+    // The customer list's commands, shown as the Customers menu before the Window menu.
+    void setCustomerMenu(QMenu *menu);
     // The title of the open data: the file's name, or "untitled".
     void showDataFile(const QString &path);
 
@@ -82,6 +88,8 @@ private:
     QWidget *customerSidebar_ = nullptr;
     QToolBar *toolbar_ = nullptr;
     QMenu *editMenu_ = nullptr;
+    QMenu *windowMenu_ = nullptr;
+    QAction *customerMenuAction_ = nullptr;
     QMenu *startTimerMenu_ = nullptr;
     QMenu *columnMenu_ = nullptr;
 };

@@ -13,13 +13,17 @@
 #include "WebsiteOpener.h"
 #include "collection/ProjectCollection.h"
 #include "collection/ProjectListModel.h"
+#include "customers/CustomerList.h"
 #include "model/Entry.h"
 #include "model/HelpFunctions.h"
 #include "model/Project.h"
+#include "people/CustomerStorage.h"
+#include "people/TagStorage.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "sheets/SheetController.h"
 #include "widgets/MyOutlineView.h"
 
 #include <QApplication>
@@ -27,9 +31,11 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QStyle>
 #include <QUrl>
 
@@ -73,6 +79,9 @@ ProjectController::ProjectController(QObject *parent)
 
     collection_ = new ProjectCollection(this);
     collection_->setCurrencyFormatter(&currencyFormatter_);
+    // The customer list is shared by all data files and is there before any file opens.
+    customers_ = new CustomerStorage(CustomerStorage::defaultFilePath(), this);
+    collection_->setCustomerStorage(customers_);
     window_ = std::make_unique<MainWindow>();
     listModel_ = new ProjectListModel(collection_, this);
     badge_ = new DockBadge(this);
@@ -91,6 +100,7 @@ ProjectController::ProjectController(QObject *parent)
         const QList<Entry *> entries = collection_->workingEntries();
         return std::vector<Entry *>(entries.begin(), entries.end());
     };
+    sources.customerColor = [this](const Project &project) { return customerColor(project); };
     sources.durationText = runningDurationText;
     statusMenu_ = new StatusMenu(std::move(sources), this);
 
@@ -105,7 +115,9 @@ ProjectController::ProjectController(QObject *parent)
     timerHooks.updateDetails = [this] { scheduleUpdate(DetailsUpdate); };
     timerHooks.refreshStatusMenu = [this] { scheduleUpdate(StatusMenuUpdate); };
     timerHooks.drawCountIcon = [this] { scheduleUpdate(BadgeUpdate); };
-    // The entry sheet takes over stopping from the list once it exists: set stopThroughEntrySheet.
+    // Stopping from the list, the toolbar or the menu goes through the entry sheet; the status
+    // menu stops at once.
+    timerHooks.stopThroughEntrySheet = [this](Entry *entry) { sheets_->stopThroughEntrySheet(entry); };
     timerCommands_ = new TimerCommands(collection_, std::move(timerHooks), this);
 
     FileCommands::Hooks fileHooks;
@@ -119,6 +131,8 @@ ProjectController::ProjectController(QObject *parent)
 
     window_->projectList()->setModel(listModel_);
     window_->setUndoStack(collection_->undoManager());
+    setUpCustomers();
+    setUpSheets();
     connectCollection();
     connectCommands();
     buildContextMenus();
@@ -128,6 +142,9 @@ ProjectController::~ProjectController()
 {
     refreshTimer_.stop();
     saver_->waitForIdle();
+    // An open sheet points into the projects and the window; it goes first.
+    delete sheets_;
+    sheets_ = nullptr;
     // The window's parts send nothing while they go: their receivers reach for the window.
     window_->disconnect();
     for (QObject *part : window_->findChildren<QObject *>())
@@ -283,6 +300,64 @@ void ProjectController::updateVisibleColumns()
 
 // ---- Wiring ----
 
+void ProjectController::setUpCustomers()
+{
+    QWidget *sidebar = window_->customerSidebar();
+    customerList_ = new CustomerList(customers_, collection_, sidebar);
+    sidebar->layout()->addWidget(customerList_);
+    window_->setCustomerMenu(customerList_->customerMenu());
+    // A card dropped on the project list becomes a customer as if dropped on the customer table.
+    listModel_->setCardImporter(
+        [this](const QByteArray &card, const QString &id) { return customerList_->addCustomerFromCard(card, id); });
+    // Project rows carry their customer's colour.
+    connect(customers_, &CustomerStorage::customersChanged, window_->projectList()->viewport(),
+        qOverload<>(&QWidget::update));
+    connect(customerList_, &CustomerList::customerEdited, this, [this] {
+        updateDetails();
+        refreshStatusMenu();
+    });
+    connect(customerList_, &CustomerList::customerDetailsRequested, this, &ProjectController::showCustomerDetails);
+}
+
+void ProjectController::setUpSheets()
+{
+    MyOutlineView *list = window_->projectList();
+    SheetController::Hooks hooks;
+    hooks.selectedItem = [this] { return selectedItem(); };
+    hooks.selectedCustomerID = [this] { return customerList_->selectedCustomerID(); };
+    hooks.isProjectExpanded
+        = [this](Project *project) { return window_->projectList()->isExpanded(listModel_->indexForProject(project)); };
+    hooks.expandProject
+        = [this](Project *project) { window_->projectList()->expand(listModel_->indexForProject(project)); };
+    hooks.selectItem = [this](const SelectedItem &item) {
+        if (item.entry)
+            collection_->selectEntry(item.entry);
+        else if (item.project)
+            collection_->selectProject(item.project);
+    };
+    hooks.updateDetails = [this] { updateDetails(); };
+    hooks.drawCountIcon = [this] { drawCountIcon(); };
+    hooks.refreshStatusMenu = [this] { refreshStatusMenu(); };
+    sheets_ = new SheetController(
+        collection_, customers_, TagStorage::sharedTagStorage(), window_.get(), std::move(hooks), this);
+    connect(list, &QAbstractItemView::doubleClicked, sheets_, &SheetController::doubleClick);
+    // Return on the list edits the selected row, like a double click.
+    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto *editKey = new QShortcut(QKeySequence(key), list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(editKey, &QShortcut::activated, sheets_, &SheetController::edit);
+    }
+}
+
+QColor ProjectController::customerColor(const Project &project) const
+{
+    if (project.customer() == -1)
+        return {};
+    const Customer *customer = customers_->customerWithID(project.customer());
+    return customer ? customer->color() : QColor();
+}
+
+void ProjectController::showCustomerDetails(Customer *) { }
+
 void ProjectController::connectCollection()
 {
     connect(collection_, &ProjectCollection::dataChangedMarkSet, this, [this](bool changed) {
@@ -333,6 +408,10 @@ void ProjectController::connectCommands()
     connect(a.saveAs, &QAction::triggered, files, &FileCommands::saveAs);
     connect(a.revert, &QAction::triggered, files, &FileCommands::revert);
     connect(a.quit, &QAction::triggered, files, &FileCommands::quit);
+    connect(a.newProject, &QAction::triggered, sheets_, &SheetController::newProject);
+    connect(a.newEntry, &QAction::triggered, sheets_, &SheetController::newEntry);
+    connect(a.newFlatFee, &QAction::triggered, sheets_, &SheetController::newFlatFeeEntry);
+    connect(a.edit, &QAction::triggered, sheets_, &SheetController::edit);
     connect(a.cut, &QAction::triggered, list, &MyOutlineView::cut);
     connect(a.copy, &QAction::triggered, list, &MyOutlineView::copy);
     connect(a.paste, &QAction::triggered, list, &MyOutlineView::paste);
@@ -397,6 +476,8 @@ void ProjectController::buildContextMenus()
         [this] { timerCommands_->actionButtonClicked(TimerCommands::SegmentStart); });
     projectMenu->addActions({ a.pause, a.resume });
     projectMenu->addSeparator();
+    projectMenu->addActions({ a.newEntry, a.newFlatFee, a.edit });
+    projectMenu->addSeparator();
     projectMenu->addAction(a.paste);
     projectMenu->addSeparator();
     projectMenu->addAction(a.deleteItem);
@@ -404,11 +485,15 @@ void ProjectController::buildContextMenus()
     auto *entryMenu = new QMenu(window_.get());
     entryMenu->addActions({ a.pause, a.resume, a.stop });
     entryMenu->addSeparator();
+    entryMenu->addAction(a.edit);
+    entryMenu->addSeparator();
     entryMenu->addActions({ a.cut, a.copy, a.paste });
     entryMenu->addSeparator();
     entryMenu->addAction(a.deleteItem);
 
     auto *defaultMenu = new QMenu(window_.get());
+    defaultMenu->addAction(a.newProject);
+    defaultMenu->addSeparator();
     defaultMenu->addActions({ a.newDatabase, a.open });
 
     for (QMenu *menu : { projectMenu, entryMenu, defaultMenu })
@@ -421,8 +506,8 @@ void ProjectController::rebuildStartTimerMenu()
     QMenu *menu = window_->startTimerMenu();
     menu->clear();
     for (Project *project : collection_->projectArray()) {
-        QAction *item
-            = menu->addAction(QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor()), project->name());
+        QAction *item = menu->addAction(
+            QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor(customerColor(*project))), project->name());
         connect(item, &QAction::triggered, timerCommands_,
             [this, project] { timerCommands_->statusMenuStartTimer(project); });
     }
@@ -449,7 +534,8 @@ void ProjectController::validateCommands()
     const bool changed = collection_->dataChanged();
     a.revert->setEnabled(changed && !fileCommands_->isUntitled());
     a.save->setEnabled(changed);
-    a.deleteItem->setEnabled(!item.isEmpty());
+    for (QAction *rowCommand : { a.deleteItem, a.edit, a.newEntry, a.newFlatFee })
+        rowCommand->setEnabled(!item.isEmpty());
     a.pause->setEnabled(timerCommands_->canPause());
     a.resume->setEnabled(timerCommands_->canResume());
     a.stop->setEnabled(timerCommands_->canStopFromMenu());

@@ -3,12 +3,16 @@
 #include "SelectedItem.h"
 #include "model/CurrencyFormatter.h"
 
+#include <QColor>
 #include <QObject>
 #include <QTimer>
 
 #include <memory>
 
 class BackgroundSaver;
+class Customer;
+class CustomerList;
+class CustomerStorage;
 class DataFileLock;
 class DataSnapshot;
 class DockBadge;
@@ -16,6 +20,7 @@ class FileCommands;
 class MainWindow;
 class ProjectCollection;
 class ProjectListModel;
+class SheetController;
 class SingleInstance;
 class StatusLine;
 class StatusMenu;
@@ -23,7 +28,8 @@ class TimerCommands;
 
 // The application controller. It builds the window and the parts of the program at start-up, in
 // the order the start-up sequence asks for, and connects them; the work itself lives in the parts:
-// timer commands, file commands, the status menu, the badge and the background saver.
+// timer commands, file commands, the editing sheets, the customer list, the status menu, the badge
+// and the background saver.
 class ProjectController : public QObject
 {
     Q_OBJECT
@@ -64,6 +70,9 @@ public:
     ProjectListModel *listModel() const { return listModel_; }
     TimerCommands *timerCommands() const { return timerCommands_; }
     FileCommands *fileCommands() const { return fileCommands_; }
+    SheetController *sheetController() const { return sheets_; }
+    CustomerStorage *customerStorage() const { return customers_; }
+    CustomerList *customerList() const { return customerList_; }
     StatusMenu *statusMenu() const { return statusMenu_; }
     DockBadge *badge() const { return badge_; }
     BackgroundSaver *saver() const { return saver_.get(); }
@@ -81,6 +90,8 @@ private:
     void setUpProjectList();
     void applyListAppearance();
     void setUpDrawer();
+    void setUpCustomers();
+    void setUpSheets();
     void connectCommands();
     void connectCollection();
     void buildContextMenus();
@@ -93,6 +104,10 @@ private:
     void afterLoad();
     void runScheduledUpdates();
     void showStatusLine();
+    QColor customerColor(const Project &project) const;
+    // The details view shows a customer once it has a page for one; until then a selected
+    // customer leaves it as it is.
+    void showCustomerDetails(Customer *customer);
 
     LocaleCurrencyFormatter currencyFormatter_;
     ProjectCollection *collection_ = nullptr;
@@ -101,6 +116,9 @@ private:
     DockBadge *badge_ = nullptr;
     StatusMenu *statusMenu_ = nullptr;
     TimerCommands *timerCommands_ = nullptr;
+    CustomerStorage *customers_ = nullptr;
+    CustomerList *customerList_ = nullptr;
+    SheetController *sheets_ = nullptr;
     DataSnapshot *snapshot_ = nullptr;
     StatusLine *statusLine_ = nullptr;
     int scheduledUpdates_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "platform/TimeZoneSetup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -36,6 +37,9 @@ QStringList filesToOpen(const QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // Before anything converts a local time: the C library then reads the zone once, not per call.
+    pinProcessTimeZone();
+
     // The HTML renderer refuses to start as root unless its sandbox is off; only then is it turned off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -41,6 +41,8 @@ MyOutlineView::MyOutlineView(QWidget *parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setAnimated(false);
+    // A double click opens the row's sheet; the arrow expands a project.
+    setExpandsOnDoubleClick(false);
     setIndentation(18);
     header()->setSectionsMovable(true);
     header()->setStretchLastSection(true);

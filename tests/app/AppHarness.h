@@ -1,7 +1,8 @@
 #pragma once
 
 // The real window program for a test: the controller with its window on the offscreen platform,
-// alerts and file dialogs answered by the test, and a clean settings store for every harness.
+// alerts and file dialogs answered by the test, and a clean settings store and customer list for
+// every harness.
 
 #include "AlertPresenter.h"
 #include "BackgroundSaver.h"
@@ -15,11 +16,13 @@
 #include "model/FlatFeeEntry.h"
 #include "model/HelpFunctions.h"
 #include "model/Project.h"
+#include "people/CustomerStorage.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "widgets/ActionSegments.h"
 #include "widgets/MyOutlineView.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 
@@ -32,6 +35,8 @@ public:
     explicit AppHarness(const QList<std::pair<QString, QVariant>> &settings = {}, bool start = true)
     {
         clearSettings();
+        // The customer list outlives a data file; one harness must not see another's customers.
+        QFile::remove(CustomerStorage::defaultFilePath());
         Settings::setValue(QStringLiteral("showInfo"), false);
         for (const auto &[key, value] : settings)
             Settings::setValue(key, value);

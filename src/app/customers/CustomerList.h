@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CustomerSheet.h"
 #include "people/CustomerStorage.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class CustomerSheet;
 class CustomerTableModel;
 class ProjectCollection;
 class QAction;
