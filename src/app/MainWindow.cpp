@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -66,7 +65,9 @@ void MainWindow::createActions()
     a.newFlatFee = make(tr("New Flat Fee..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
         Icons::themed(QStringLiteral("list-add")));
     a.newFlatFee->setIconText(tr("Add Flat Fee Entry"));
-    a.edit = make(tr("Edit..."), QKeySequence(Qt::CTRL | Qt::Key_E), Icons::themed(QStringLiteral("document-edit")));
+    // Themes without an edit icon often have the text editor's.
+    a.edit = make(tr("Edit..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+        QIcon::fromTheme(QStringLiteral("document-edit"), Icons::themed(QStringLiteral("accessories-text-editor"))));
     a.edit->setIconText(tr("Edit"));
     a.pause = make(tr("Pause"), QKeySequence(Qt::CTRL | Qt::Key_P), Icons::named(QStringLiteral("btn_pause")));
     a.resume = make(tr("Resume"), QKeySequence(Qt::CTRL | Qt::Key_R), Icons::named(QStringLiteral("btn_play")));
@@ -172,12 +173,9 @@ void MainWindow::createCentralArea()
     splitter_->setObjectName(QStringLiteral("sidebarSplitter"));
     splitter_->setChildrenCollapsible(false);
 
-    // The customer list takes this place; until it does, the sidebar keeps its width in the splitter.
-    auto *sidebar = new QFrame(splitter_);
-    sidebar->setFrameShape(QFrame::StyledPanel);
-    sidebar->setBackgroundRole(QPalette::Base);
-    sidebar->setAutoFillBackground(true);
-    customerSidebar_ = sidebar;
+    // The customer list's place; the list brings its own frame and footer, level with the
+    // project list and the status line beside them.
+    customerSidebar_ = new QWidget(splitter_);
     customerSidebar_->setObjectName(QStringLiteral("customerSidebar"));
     customerSidebar_->setMinimumWidth(150);
     auto *sidebarLayout = new QVBoxLayout(customerSidebar_);

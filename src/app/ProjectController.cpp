@@ -305,6 +305,13 @@ void ProjectController::setUpCustomers()
     QWidget *sidebar = window_->customerSidebar();
     customerList_ = new CustomerList(customers_, collection_, sidebar);
     sidebar->layout()->addWidget(customerList_);
+    // The footer and the status line beside it form one strip, so the table and the project list
+    // end level.
+    QWidget *footer = customerList_->footer();
+    QLabel *statusLine = window_->statusLine();
+    const int strip = qMax(footer->sizeHint().height(), statusLine->sizeHint().height());
+    footer->setFixedHeight(strip);
+    statusLine->setFixedHeight(strip);
     window_->setCustomerMenu(customerList_->customerMenu());
     // A card dropped on the project list becomes a customer as if dropped on the customer table.
     listModel_->setCardImporter(
@@ -312,6 +319,7 @@ void ProjectController::setUpCustomers()
     // Project rows carry their customer's colour.
     connect(customers_, &CustomerStorage::customersChanged, window_->projectList()->viewport(),
         qOverload<>(&QWidget::update));
+    connect(customers_, &CustomerStorage::visibilityChanged, this, [this] { scheduleUpdate(DetailsUpdate); });
     connect(customerList_, &CustomerList::customerEdited, this, [this] {
         updateDetails();
         refreshStatusMenu();

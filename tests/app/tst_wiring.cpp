@@ -252,6 +252,11 @@ private slots:
         QVERIFY(app.window()->customerSidebar()->isAncestorOf(customers));
         QVERIFY(customers->isVisible());
         QVERIFY(customers->customerTable()->width() >= app.window()->customerSidebar()->width() - 4);
+        // The table and the project list end level, their footer and status line side by side.
+        const auto bottomOf = [&app](const QWidget *widget) {
+            return widget->mapTo(app.window(), widget->rect().bottomLeft()).y();
+        };
+        QCOMPARE(bottomOf(customers->customerTable()), bottomOf(app.list()));
 
         // The Customers menu of the menu bar is the list's own.
         QMenu *menu = menuBarMenu(app.window(), QStringLiteral("Customers"));

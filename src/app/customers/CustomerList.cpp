@@ -112,7 +112,7 @@ CustomerList::CustomerList(CustomerStorage *storage, ProjectCollection *collecti
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_table, 1);
-    layout->addWidget(findChild<QWidget *>(QStringLiteral("customerFooter")));
+    layout->addWidget(m_footer);
     updateCommands();
 }
 
@@ -138,6 +138,7 @@ void CustomerList::buildFooter()
 {
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("customerFooter"));
+    m_footer = footer;
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);

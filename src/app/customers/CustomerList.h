@@ -54,6 +54,8 @@ public:
     CustomerStorage *storage() const { return m_storage; }
     // The menu of the footer and the table's context menu.
     QMenu *customerMenu() const { return m_menu; }
+    // The strip of buttons under the table.
+    QWidget *footer() const { return m_footer; }
 
     Customer *selectedCustomer() const;
     int selectedCustomerID() const;
@@ -108,6 +110,7 @@ private:
     QAction *m_uncheckOthersAction = nullptr;
     QAction *m_openCardAction = nullptr;
     QToolButton *m_removeButton = nullptr;
+    QWidget *m_footer = nullptr;
     QPointer<CustomerSheet> m_sheet;
     int m_selectedBeforeReset = -1;
     UrlOpener m_openUrl;
