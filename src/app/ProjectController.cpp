@@ -382,6 +382,9 @@ void ProjectController::connectCollection()
         selectedProject_ = nullptr;
         scheduleUpdate(DetailsUpdate | BadgeUpdate | StatusMenuUpdate);
     });
+    // A project that joins the list (a new one, or one brought back by undo) is scrolled into view.
+    connect(collection_, &ProjectCollection::projectAdded, this,
+        [this](Project *project) { window_->projectList()->scrollTo(listModel_->indexForProject(project)); });
     connect(collection_, &ProjectCollection::projectSelectionRequested, this,
         [this](Project *project) { window_->projectList()->selectRow(listModel_->indexForProject(project)); });
     connect(collection_, &ProjectCollection::entrySelectionRequested, this, [this](EntryBase *entry) {

@@ -56,6 +56,10 @@ private slots:
     {
         AppHarness app;
         app.showWindow();
+        // More projects than the list shows at once.
+        for (int i = 0; i < 40; ++i)
+            app.addProject(QStringLiteral("Project %1").arg(i));
+        app.list()->scrollToTop();
         QAction *add = app.window()->actions().newProject;
         // Adding a project needs no selection; the row commands do.
         QVERIFY(add->isEnabled());
@@ -71,10 +75,13 @@ private slots:
         sheet->projectNameTextBox()->setText(QStringLiteral("Website"));
         clickButton(sheet->projectAcceptButton());
 
-        QCOMPARE(app.collection()->projectArray().size(), 1);
-        QCOMPARE(app.collection()->projectArray().at(0)->name(), QStringLiteral("Website"));
-        QCOMPARE(app.model()->rowCount(), 1);
+        QCOMPARE(app.collection()->projectArray().size(), 41);
+        Project *added = app.collection()->projectArray().at(40);
+        QCOMPARE(added->name(), QStringLiteral("Website"));
+        QCOMPARE(app.model()->rowCount(), 41);
         QCOMPARE(app.collection()->undoManager()->undoText(), QStringLiteral("Add Project"));
+        // The new project is in sight at the end of the list.
+        QVERIFY(app.list()->viewport()->rect().contains(app.list()->visualRect(app.rowOf(added))));
         QVERIFY(!app.controller->sheetController()->openSheet());
     }
 
@@ -253,9 +260,8 @@ private slots:
         QVERIFY(customers->isVisible());
         QVERIFY(customers->customerTable()->width() >= app.window()->customerSidebar()->width() - 4);
         // The table and the project list end level, their footer and status line side by side.
-        const auto bottomOf = [&app](const QWidget *widget) {
-            return widget->mapTo(app.window(), widget->rect().bottomLeft()).y();
-        };
+        const auto bottomOf
+            = [&app](const QWidget *widget) { return widget->mapTo(app.window(), widget->rect().bottomLeft()).y(); };
         QCOMPARE(bottomOf(customers->customerTable()), bottomOf(app.list()));
 
         // The Customers menu of the menu bar is the list's own.
