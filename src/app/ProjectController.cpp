@@ -517,8 +517,9 @@ void ProjectController::rebuildStartTimerMenu()
     QMenu *menu = window_->startTimerMenu();
     menu->clear();
     for (Project *project : collection_->projectArray()) {
-        QAction *item = menu->addAction(
-            QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor(customerColor(*project))), project->name());
+        QAction *item
+            = menu->addAction(QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor(customerColor(*project))),
+                QString(project->name()).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(item, &QAction::triggered, timerCommands_,
             [this, project] { timerCommands_->statusMenuStartTimer(project); });
     }

@@ -12,6 +12,12 @@
 
 namespace {
 
+// A menu item shows a project's name as it is: an ampersand must not become a mnemonic.
+QString itemText(QString name)
+{
+    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 constexpr const char *tagProperty = "qvTag";
 
 void setTag(QAction *action, int tag)
@@ -106,7 +112,7 @@ void StatusMenu::rebuildStartSubmenu()
     for (Project *project : sources_.projects()) {
         const QColor colour = sources_.customerColor ? sources_.customerColor(*project) : QColor();
         QAction *item = submenu->addAction(
-            QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor(colour)), project->name());
+            QPixmap::fromImage(HelpFunctions::makeFilledRectImageWithColor(colour)), itemText(project->name()));
         item->setData(QVariant::fromValue(reinterpret_cast<quintptr>(project)));
         connect(item, &QAction::triggered, this, [this, project] { emit startTimerRequested(project); });
     }
@@ -137,7 +143,7 @@ void StatusMenu::rebuildEntryItems()
 
 QAction *StatusMenu::makeEntryItem(Entry *entry)
 {
-    const QString projectName = entry->parent() ? entry->parent()->name() : QString();
+    const QString projectName = entry->parent() ? itemText(entry->parent()->name()) : QString();
     auto *item = new QAction(QStringLiteral("%1: %2").arg(projectName, sources_.durationText(*entry)), menu_.get());
     setTag(item, workingEntryTag);
     item->setData(QVariant::fromValue(reinterpret_cast<quintptr>(entry)));

@@ -4,6 +4,7 @@
 #include "AppHarness.h"
 #include "DockBadge.h"
 #include "QvTest.h"
+#include "StatusMenu.h"
 #include "TimerCommands.h"
 #include "customers/CustomerList.h"
 #include "customers/CustomerSheet.h"
@@ -248,6 +249,30 @@ private slots:
         QTRY_COMPARE(app.controller->badge()->shownCount(), 0);
         QCOMPARE(app.controller->selectedItem().entry, entry);
         QVERIFY(!app.window()->actions().stopTimer->isEnabled());
+    }
+
+    void projectNamesShowVerbatimInMenus()
+    {
+        AppHarness app;
+        const QString name = QStringLiteral("Müller & Söhne");
+        Project *project = app.addProject(name);
+        app.collection()->startTimerInProject(project);
+        app.controller->refreshStatusMenu();
+
+        // The menus' plain texts, mnemonics taken out, are the project's name.
+        QMenu *start = app.window()->startTimerMenu();
+        emit start->aboutToShow();
+        QCOMPARE(start->actions().at(0)->iconText(), name);
+        QList<QAction *> status;
+        for (QAction *item : app.controller->statusMenu()->menu()->actions()) {
+            if (StatusMenu::tagOf(item) == StatusMenu::startTimerTag)
+                status.append(item->menu()->actions().at(0));
+            else if (StatusMenu::tagOf(item) == StatusMenu::workingEntryTag)
+                status.append(item);
+        }
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.at(0)->iconText(), name);
+        QVERIFY2(status.at(1)->iconText().startsWith(name + QLatin1Char(':')), qPrintable(status.at(1)->iconText()));
     }
 
     void customerListLivesInTheSidebar()
