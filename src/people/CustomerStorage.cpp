@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -321,7 +322,10 @@ bool CustomerStorage::saveCustomers()
 
 void CustomerStorage::sortCustomers()
 {
-    QCollator collator;
+    // The C and POSIX locales collate by code point, which ignores numeric and case-insensitive
+    // order; the names then sort as they would for the locale our dates and money fall back to.
+    const QLocale system;
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(m_customers.begin(), m_customers.end(),

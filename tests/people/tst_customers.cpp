@@ -99,18 +99,29 @@ void TestCustomers::sortsCaseInsensitivelyAndNumerically_data()
 {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("cLocale");
     QTest::newRow("numbers by value, case ignored")
-        << QStringList { "Customer 10", "customer 2" } << QStringList { "customer 2", "Customer 10" };
-    QTest::newRow("letters") << QStringList { "beta", "Alpha", "gamma" } << QStringList { "Alpha", "beta", "gamma" };
+        << QStringList { "Customer 10", "customer 2" } << QStringList { "customer 2", "Customer 10" } << false;
+    // A session started with LANG=C must not fall back to code-point order.
+    QTest::newRow("C locale") << QStringList { "Customer 10", "customer 2" }
+                              << QStringList { "customer 2", "Customer 10" } << true;
+    QTest::newRow("letters") << QStringList { "beta", "Alpha", "gamma" } << QStringList { "Alpha", "beta", "gamma" }
+                             << false;
     QTest::newRow("digit runs") << QStringList { "Job 100", "Job 9", "Job 20" }
-                                << QStringList { "Job 9", "Job 20", "Job 100" };
-    QTest::newRow("accents") << QStringList { "Zeta", "Émile", "Eva" } << QStringList { "Émile", "Eva", "Zeta" };
+                                << QStringList { "Job 9", "Job 20", "Job 100" } << false;
+    QTest::newRow("accents") << QStringList { "Zeta", "Émile", "Eva" } << QStringList { "Émile", "Eva", "Zeta" }
+                             << false;
 }
 
 void TestCustomers::sortsCaseInsensitivelyAndNumerically()
 {
     QFETCH(QStringList, added);
     QFETCH(QStringList, expected);
+    QFETCH(bool, cLocale);
+    const QLocale previous;
+    if (cLocale)
+        QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
     const QString path = freshPath("sort");
     {
         CustomerStorage storage(path);
