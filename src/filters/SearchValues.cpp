@@ -1,5 +1,7 @@
 #include "SearchValues.h"
 
+#include "platform/KeyedArchive.h"
+
 #include <QDateTime>
 
 #include <cmath>
@@ -9,25 +11,9 @@ namespace SearchValues {
 
 bool isNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    // The values a criterion compares come from records and from archives alike; both must agree
+    // on what counts as a number.
+    return KeyedArchive::isNumber(value);
 }
 
 bool isText(const QVariant &value)
