@@ -7,7 +7,6 @@
 #include "platform/Settings.h"
 
 #include <QColorDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -88,16 +87,7 @@ CustomerSheet::CustomerSheet(CustomerStorage *storage, QWidget *parent)
     form->addRow(tr("Picture:"), pictureRow);
     form->addRow(QString(), m_openInAddressBookButton);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
-    buttons->addButton(m_acceptButton, QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CustomerSheet::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CustomerSheet::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addWidget(buttons);
+    SheetSupport::layOutSheet(this, form, cancelButton, m_acceptButton);
     setMinimumWidth(360);
 
     connect(m_colorButton, &QPushButton::clicked, this, &CustomerSheet::chooseColor);

@@ -16,7 +16,6 @@
 
 #include <QButtonGroup>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,16 +151,7 @@ void EntrySheet::layOutControls()
     form->addRow(tr("Description:"), m_commentTextBox);
     form->addRow(tr("Tags:"), m_timerTokenField);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(m_cancelButton, QDialogButtonBox::RejectRole);
-    buttons->addButton(m_entryAcceptButton, QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &EntrySheet::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &EntrySheet::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addWidget(buttons);
+    auto *layout = SheetSupport::layOutSheet(this, form, m_cancelButton, m_entryAcceptButton);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(m_durationRadio, m_dayDatePicker);

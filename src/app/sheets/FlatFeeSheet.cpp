@@ -11,13 +11,11 @@
 #include "platform/Locale.h"
 
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 FlatFeeSheet::FlatFeeSheet(QWidget *parent)
     : QDialog(parent)
@@ -53,16 +51,7 @@ FlatFeeSheet::FlatFeeSheet(QWidget *parent)
     form->addRow(tr("Description:"), m_descriptionTextBox);
     form->addRow(tr("Tags:"), m_tokenField);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
-    buttons->addButton(m_acceptButton, QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &FlatFeeSheet::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &FlatFeeSheet::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addWidget(buttons);
+    SheetSupport::layOutSheet(this, form, cancelButton, m_acceptButton);
     setMinimumWidth(380);
 
     setTabOrder(m_dayDatePicker, m_amountTextField);

@@ -14,7 +14,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -107,16 +105,7 @@ ProjectSheet::ProjectSheet(ProjectCollection *collection, CustomerStorage *custo
     form->addRow(tr("Customer:"), customerRow);
     form->addRow(tr("Tags:"), m_tokenField);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
-    buttons->addButton(m_acceptButton, QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &ProjectSheet::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &ProjectSheet::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addWidget(buttons);
+    SheetSupport::layOutSheet(this, form, cancelButton, m_acceptButton);
     setMinimumWidth(460);
 
     connect(m_roundWhatPopUp, qOverload<int>(&QComboBox::activated), this, &ProjectSheet::roundWhatSelected);

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
@@ -83,6 +87,21 @@ void prepareSheet(QDialog *sheet)
 {
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setSizeGripEnabled(false);
+}
+
+QVBoxLayout *layOutSheet(QDialog *sheet, QFormLayout *form, QPushButton *cancelButton, QPushButton *acceptButton)
+{
+    auto *buttons = new QDialogButtonBox(sheet);
+    buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
+    buttons->addButton(acceptButton, QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, sheet, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(sheet);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addWidget(buttons);
+    return layout;
 }
 
 } // namespace SheetSupport

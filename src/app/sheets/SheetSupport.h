@@ -4,6 +4,9 @@
 
 class QDateEdit;
 class QDialog;
+class QFormLayout;
+class QPushButton;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -27,5 +30,8 @@ void setAmountValue(QLineEdit *field, float amount);
 
 // A sheet stays modal for its window only, like a sheet attached to it.
 void prepareSheet(QDialog *sheet);
+
+// Lays the sheet out as its form above Cancel and the accepting button, wired to reject and accept.
+QVBoxLayout *layOutSheet(QDialog *sheet, QFormLayout *form, QPushButton *cancelButton, QPushButton *acceptButton);
 
 } // namespace SheetSupport
